@@ -1,0 +1,33 @@
+# ostrel_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+#
+# One ctest test per executable. Labels: "slow" for long suites, "asan" and
+# "tsan" for suites that also run in the sanitizer builds (build-asan/,
+# build-tsan/). A sanitizer build defines only the tests carrying its label,
+# and the target `sanitizer_tests` builds just those.
+if(NOT TARGET sanitizer_tests)
+  add_custom_target(sanitizer_tests)
+endif()
+
+function(ostrel_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(OSTREL_SANITIZE STREQUAL "address" AND NOT "asan" IN_LIST T_LABELS)
+    return()
+  endif()
+  if(OSTREL_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST T_LABELS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 900)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "OSTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};OSTREL_NO_UPDATE_CHECK=1")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(NOT OSTREL_SANITIZE STREQUAL "")
+    add_dependencies(sanitizer_tests ${name})
+  endif()
+endfunction()
