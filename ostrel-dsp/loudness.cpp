@@ -1,0 +1,268 @@
+#include "ostrel-dsp/loudness.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "common/saturate.hpp"
+#include "ostrel-dsp/window_length.hpp"
+
+namespace ostrel {
+
+namespace {
+
+constexpr double k_neg_inf = -std::numeric_limits<double>::infinity();
+constexpr double k_absolute_gate = -70;
+constexpr double k_top_centre = 4.995;
+
+double lufs_of_power(double p) noexcept { return 10 * std::log10(p) - 0.691; }
+
+// Σ of msL + msR over the n newest closed blocks, newest first.
+double newest_blocks_power(const LoudnessState& s, std::size_t n) noexcept {
+    double sum = 0;
+    std::size_t i = s.block_write;
+    for (std::size_t b = 0; b < n; ++b) {
+        i = i == 0 ? k_loudness_blocks - 1 : i - 1;
+        sum += s.blocks[i].left + s.blocks[i].right;
+    }
+    return sum;
+}
+
+// Slot of the i-th oldest entry of a ring of `len` slots holding `count`.
+std::size_t ring_slot(std::size_t write, std::size_t count, std::size_t len,
+                      std::size_t i) noexcept {
+    return (write + len - count + i) % len;
+}
+
+template <class T>
+void ring_append(std::vector<T>& ring, std::size_t& write, std::size_t& count, T v) noexcept {
+    ring[write] = v;
+    write = (write + 1) % ring.size();
+    if (count < ring.size()) count += 1;
+}
+
+// Interpolated quantile q over `n` ascending values given by rank.
+template <class ValueAt>
+double quantile(double q, std::uint64_t n, ValueAt value_at) noexcept {
+    const double pos = q * static_cast<double>(n - 1);
+    const auto lo = saturating_cast<std::uint64_t>(std::floor(pos));
+    const auto hi = saturating_cast<std::uint64_t>(std::ceil(pos));
+    const double v_lo = value_at(lo);
+    if (lo == hi) return v_lo;
+    return v_lo + (pos - static_cast<double>(lo)) * (value_at(hi) - v_lo);
+}
+
+// --- histogram mode ---
+
+void histogram_record(Histogram& h, double short_term, double p_s, bool gating_ready,
+                      double momentary, double p_m) noexcept {
+    if (p_s > 0 && short_term > k_absolute_gate) {
+        const std::size_t k = loudness_bin(short_term);
+        h.short_term_counts[k] += 1;
+        h.short_term_energy[k] += std::pow(10.0, short_term / 10);
+    }
+    if (gating_ready && momentary > k_absolute_gate) {
+        const std::size_t k = loudness_bin(momentary);
+        h.momentary_counts[k] += 1;
+        h.momentary_energy[k] += p_m;
+    }
+}
+
+double histogram_integrated(const Histogram& h) noexcept {
+    std::uint64_t n = 0;
+    double e = 0;
+    for (std::size_t j = 0; j < k_loudness_bins; ++j) {
+        if (h.momentary_counts[j] == 0) continue;
+        n += h.momentary_counts[j];
+        e += h.momentary_energy[j];
+    }
+    if (n == 0) return k_neg_inf;
+    const double mean = e / static_cast<double>(n);
+    const double gate = mean > 0 ? lufs_of_power(mean) - 10 : k_neg_inf;
+    std::uint64_t n2 = 0;
+    double e2 = 0;
+    for (std::size_t j = 0; j < k_loudness_bins; ++j) {
+        if (h.momentary_counts[j] == 0 || !(loudness_bin_centre(j) > gate)) continue;
+        n2 += h.momentary_counts[j];
+        e2 += h.momentary_energy[j];
+    }
+    if (n2 == 0) return k_neg_inf;
+    const double mean2 = e2 / static_cast<double>(n2);
+    return mean2 > 0 ? lufs_of_power(mean2) : k_neg_inf;
+}
+
+// Centre of the bin holding rank k (0-based) when counting from bin `low`.
+double histogram_rank_value(const std::vector<std::uint64_t>& counts, std::size_t low,
+                            std::uint64_t k) noexcept {
+    std::uint64_t running = 0;
+    for (std::size_t b = low; b < k_loudness_bins; ++b) {
+        running += counts[b];
+        if (running > k) return loudness_bin_centre(b);
+    }
+    return k_top_centre;
+}
+
+double histogram_range(const Histogram& h) noexcept {
+    const auto& counts = h.short_term_counts;
+    std::uint64_t n = 0;
+    double e = 0;
+    for (std::size_t j = 0; j < k_loudness_bins; ++j) {
+        if (counts[j] == 0) continue;
+        n += counts[j];
+        e += h.short_term_energy[j];
+    }
+    if (n < 2) return 0;
+    const double gate = 10 * std::log10(e / static_cast<double>(n)) - 20;
+    std::size_t low = 0;
+    while (low < k_loudness_bins && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
+    if (low == k_loudness_bins) return 0;
+    std::uint64_t m = 0;
+    for (std::size_t j = low; j < k_loudness_bins; ++j) m += counts[j];
+    if (m < 2) return 0;
+    const auto value_at = [&](std::uint64_t k) { return histogram_rank_value(counts, low, k); };
+    return quantile(0.95, m, value_at) - quantile(0.10, m, value_at);
+}
+
+// --- exact mode ---
+
+void exact_record(Exact& x, double short_term, bool gating_ready, double momentary,
+                  double p_m) noexcept {
+    ring_append(x.short_term_values, x.short_term_write, x.short_term_count, short_term);
+    if (gating_ready)
+        ring_append(x.gating_blocks, x.gating_write, x.gating_count, GatingBlock{p_m, momentary});
+}
+
+double exact_integrated(const Exact& x) noexcept {
+    const std::size_t len = x.gating_blocks.size();
+    const auto block = [&](std::size_t i) -> const GatingBlock& {
+        return x.gating_blocks[ring_slot(x.gating_write, x.gating_count, len, i)];
+    };
+    std::uint64_t n = 0;
+    double e = 0;
+    for (std::size_t i = 0; i < x.gating_count; ++i) {
+        if (!(block(i).loudness > k_absolute_gate)) continue;
+        n += 1;
+        e += block(i).power;
+    }
+    if (n == 0) return k_neg_inf;
+    const double mean = e / static_cast<double>(n);
+    const double gate = mean > 0 ? lufs_of_power(mean) - 10 : k_neg_inf;
+    std::uint64_t n2 = 0;
+    double e2 = 0;
+    for (std::size_t i = 0; i < x.gating_count; ++i) {
+        const GatingBlock& b = block(i);
+        if (!(b.loudness > gate && b.loudness > k_absolute_gate)) continue;
+        n2 += 1;
+        e2 += b.power;
+    }
+    if (n2 == 0) return k_neg_inf;
+    const double mean2 = e2 / static_cast<double>(n2);
+    return mean2 > 0 ? lufs_of_power(mean2) : k_neg_inf;
+}
+
+double exact_range(Exact& x) noexcept {
+    const std::size_t len = x.short_term_values.size();
+    std::size_t n = 0;
+    double e = 0;
+    for (std::size_t i = 0; i < x.short_term_count; ++i) {
+        const double v =
+            x.short_term_values[ring_slot(x.short_term_write, x.short_term_count, len, i)];
+        if (!(v > k_absolute_gate)) continue;
+        x.scratch[n++] = v;
+        e += std::pow(10.0, v / 10);
+    }
+    if (n < 2) return 0;
+    const double gate = 10 * std::log10(e / static_cast<double>(n)) - 20;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (x.scratch[i] > gate) x.scratch[k++] = x.scratch[i];
+    if (k < 2) return 0;
+    const auto first = x.scratch.begin();
+    std::sort(first, first + static_cast<std::ptrdiff_t>(k));
+    const auto value_at = [&](std::uint64_t r) { return x.scratch[r]; };
+    return quantile(0.95, k, value_at) - quantile(0.10, k, value_at);
+}
+
+}  // namespace
+
+std::size_t loudness_bin(double lufs) noexcept {
+    const auto t = saturating_cast<std::size_t>((lufs + 70) / 0.01);
+    return std::min(t, k_loudness_bins - 1);
+}
+
+LoudnessState loudness_state_new(bool histogram_mode, std::size_t history_len, double sample_rate) {
+    LoudnessState s;
+    if (histogram_mode) {
+        s.gating = Histogram{
+            std::vector<std::uint64_t>(k_loudness_bins), std::vector<double>(k_loudness_bins),
+            std::vector<std::uint64_t>(k_loudness_bins), std::vector<double>(k_loudness_bins)};
+    } else {
+        if (history_len == 0) {
+            std::fputs("loudness_state_new: exact mode needs history_len >= 1\n", stderr);
+            std::abort();
+        }
+        Exact x;
+        x.gating_blocks.resize(history_len);
+        x.short_term_values.resize(history_len);
+        x.scratch.resize(history_len);
+        s.gating = std::move(x);
+    }
+    loudness_reconfigure(s, sample_rate);
+    return s;
+}
+
+void loudness_finish_block(LoudnessState& s) noexcept {
+    const double len = static_cast<double>(s.block_len);
+    const BlockPower closed{s.block_sum_left / len, s.block_sum_right / len};
+    s.block_sum_left = s.block_sum_right = 0;
+    s.block_count = 0;
+
+    s.blocks[s.block_write] = closed;
+    s.block_write = (s.block_write + 1) % k_loudness_blocks;
+    const std::size_t old_fill = s.block_fill;
+    s.block_fill = std::min(old_fill + 1, k_loudness_blocks);
+
+    const std::size_t m = std::min<std::size_t>(old_fill + 1, 4);
+    const double p_m = newest_blocks_power(s, m) / static_cast<double>(m);
+    s.momentary = p_m > 0 ? lufs_of_power(p_m) : k_neg_inf;
+    const double p_s = newest_blocks_power(s, s.block_fill) / static_cast<double>(s.block_fill);
+    s.short_term = p_s > 0 ? lufs_of_power(p_s) : k_neg_inf;
+
+    const bool gating_ready = s.block_fill >= 4;
+    if (auto* h = std::get_if<Histogram>(&s.gating)) {
+        histogram_record(*h, s.short_term, p_s, gating_ready, s.momentary, p_m);
+        s.integrated = histogram_integrated(*h);
+        s.loudness_range = histogram_range(*h);
+    } else {
+        auto& x = std::get<Exact>(s.gating);
+        exact_record(x, s.short_term, gating_ready, s.momentary, p_m);
+        s.integrated = exact_integrated(x);
+        s.loudness_range = exact_range(x);
+    }
+}
+
+void loudness_clear(LoudnessState& s) noexcept {
+    s.block_sum_left = s.block_sum_right = 0;
+    s.block_count = s.block_write = s.block_fill = 0;
+    if (auto* h = std::get_if<Histogram>(&s.gating)) {
+        std::fill(h->momentary_counts.begin(), h->momentary_counts.end(), 0);
+        std::fill(h->momentary_energy.begin(), h->momentary_energy.end(), 0.0);
+        std::fill(h->short_term_counts.begin(), h->short_term_counts.end(), 0);
+        std::fill(h->short_term_energy.begin(), h->short_term_energy.end(), 0.0);
+    } else {
+        auto& x = std::get<Exact>(s.gating);
+        x.gating_write = x.gating_count = 0;
+        x.short_term_write = x.short_term_count = 0;
+    }
+    s.momentary = s.short_term = s.integrated = k_neg_inf;
+    s.loudness_range = 0;
+}
+
+void loudness_reconfigure(LoudnessState& s, double sample_rate) noexcept {
+    s.block_len = window_length(0.1, sample_rate);
+    loudness_clear(s);
+}
+
+}  // namespace ostrel

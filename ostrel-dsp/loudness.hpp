@@ -1,0 +1,96 @@
+#pragma once
+// BS.1770 / EBU R 128 loudness from K-weighted squares: 100 ms blocks,
+// momentary (last 4 blocks), short-term (last 30), gated integrated loudness
+// and loudness range, recomputed whenever a block closes.
+//
+// Two storage modes: histograms of 0.01 LU bins from −70 LUFS (fixed memory,
+// covers everything since the last clear) or exact rings of the last
+// `history_len` gating blocks and short-term values. All storage is allocated
+// by loudness_state_new; nothing after.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+namespace ostrel {
+
+inline constexpr std::size_t k_loudness_bins = 7500;
+inline constexpr std::size_t k_loudness_blocks = 30;
+
+// Mean squares of one 100 ms block.
+struct BlockPower {
+    double left = 0;
+    double right = 0;
+};
+
+// Bin j counts loudness values from −70 + 0.01·j upward.
+struct Histogram {
+    std::vector<std::uint64_t> momentary_counts;
+    std::vector<double> momentary_energy;
+    std::vector<std::uint64_t> short_term_counts;
+    std::vector<double> short_term_energy;
+};
+
+struct GatingBlock {
+    double power = 0;     // Σ of both channels' mean squares
+    double loudness = 0;  // LUFS
+};
+
+// Rings that overwrite their oldest entry when full.
+struct Exact {
+    std::vector<GatingBlock> gating_blocks;
+    std::size_t gating_write = 0;
+    std::size_t gating_count = 0;
+    std::vector<double> short_term_values;
+    std::size_t short_term_write = 0;
+    std::size_t short_term_count = 0;
+    std::vector<double> scratch;  // working space of the loudness range
+};
+
+using GatingStore = std::variant<Histogram, Exact>;
+
+struct LoudnessState {
+    std::size_t block_len = 1;
+    double block_sum_left = 0;
+    double block_sum_right = 0;
+    std::size_t block_count = 0;
+    std::array<BlockPower, k_loudness_blocks> blocks{};
+    std::size_t block_write = 0;
+    std::size_t block_fill = 0;
+    double momentary = 0;  // LUFS, −∞ when undefined
+    double short_term = 0;
+    double integrated = 0;
+    double loudness_range = 0;  // LU, 0 when undefined
+    GatingStore gating;
+};
+
+// Centre of histogram bin j in LUFS.
+inline double loudness_bin_centre(std::size_t j) noexcept {
+    return (static_cast<double>(j) + 0.5) * 0.01 - 70;
+}
+
+// Histogram bin of a loudness value above −70 LUFS; the top bin takes
+// everything from about +4.99 LUFS up.
+std::size_t loudness_bin(double lufs) noexcept;
+
+// Exact mode needs history_len >= 1 (fatal otherwise); histogram mode ignores it.
+LoudnessState loudness_state_new(bool histogram_mode, std::size_t history_len, double sample_rate);
+
+void loudness_finish_block(LoudnessState& s) noexcept;
+
+// Adds one sample's K-weighted squares; closes the block when it is full.
+inline void loudness_add(LoudnessState& s, double left_square, double right_square) noexcept {
+    s.block_sum_left += left_square;
+    s.block_sum_right += right_square;
+    s.block_count += 1;
+    if (s.block_count >= s.block_len) loudness_finish_block(s);
+}
+
+// Starts the measurement again; storage mode and sizes stay.
+void loudness_clear(LoudnessState& s) noexcept;
+
+// New block length for `sample_rate`, then loudness_clear.
+void loudness_reconfigure(LoudnessState& s, double sample_rate) noexcept;
+
+}  // namespace ostrel

@@ -1,0 +1,153 @@
+#include "ostrel-dsp/loudness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+// A rate of 100 Hz gives 10-sample blocks, which keeps these tests small.
+constexpr double k_rate = 100;
+
+// Per-channel mean square that makes a two-channel block read `lufs`.
+double square_for(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10) / 2; }
+double lufs_of(double power) { return 10 * std::log10(power) - 0.691; }
+
+void feed_block(LoudnessState& s, double left_square, double right_square) {
+    for (std::size_t i = 0; i < s.block_len; ++i) loudness_add(s, left_square, right_square);
+}
+
+void feed_blocks(LoudnessState& s, double lufs, int n) {
+    for (int i = 0; i < n; ++i) feed_block(s, square_for(lufs), square_for(lufs));
+}
+
+TEST(Loudness, BinOf) {
+    const struct {
+        double lufs;
+        std::size_t bin;
+    } cases[] = {{-69.995, 0},  {-69.985, 1}, {-23.0 + 1e-9, 4700},
+                 {4.995, 7499}, {6.0, 7499},  {1e300, 7499}};
+    for (const auto& c : cases) EXPECT_EQ(loudness_bin(c.lufs), c.bin) << c.lufs;
+    EXPECT_NEAR(loudness_bin_centre(7499), 4.995, 1e-9);
+    EXPECT_NEAR(loudness_bin_centre(0), -69.995, 1e-9);
+}
+
+TEST(Loudness, BlockLengthFollowsRate) {
+    LoudnessState s = loudness_state_new(true, 0, 48000);
+    EXPECT_EQ(s.block_len, 4800u);
+    loudness_reconfigure(s, 44100);
+    EXPECT_EQ(s.block_len, 4410u);
+    loudness_reconfigure(s, 0);
+    EXPECT_EQ(s.block_len, 1u);
+}
+
+// Momentary averages up to 4 blocks and short-term up to 30, over the blocks
+// there are; the first gating block, and so the first integrated value, comes
+// with the fourth block.
+TEST(Loudness, BlockTimeline) {
+    for (bool histogram : {true, false}) {
+        LoudnessState s = loudness_state_new(histogram, 100, k_rate);
+        EXPECT_EQ(s.momentary, -INFINITY);
+        std::vector<double> powers;
+        for (int b = 0; b < 40; ++b) {
+            const double ms = 1e-3 * (1 + b % 7);
+            powers.push_back(2 * ms);
+            feed_block(s, ms, ms);
+            const auto mean_of_newest = [&](std::size_t n) {
+                n = std::min(n, powers.size());
+                double sum = 0;
+                for (std::size_t i = powers.size() - n; i < powers.size(); ++i) sum += powers[i];
+                return sum / static_cast<double>(n);
+            };
+            EXPECT_NEAR(s.momentary, lufs_of(mean_of_newest(4)), 1e-9) << b;
+            EXPECT_NEAR(s.short_term, lufs_of(mean_of_newest(30)), 1e-9) << b;
+            if (b < 3) {
+                EXPECT_EQ(s.integrated, -INFINITY) << b;
+            } else {
+                EXPECT_TRUE(std::isfinite(s.integrated)) << b;
+            }
+        }
+    }
+}
+
+TEST(Loudness, Gating) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, int>> steps;  // LUFS, blocks
+        double integrated;
+        double range;
+        double tol;
+    };
+    const Case cases[] = {
+        {"below the absolute gate", {{-75, 50}}, -INFINITY, 0, 0},
+        {"-30 then -10 LUFS", {{-30, 100}, {-10, 100}}, -10, 20, 0.1},
+        {"silence", {{-INFINITY, 50}}, -INFINITY, 0, 0},
+    };
+    for (bool histogram : {true, false}) {
+        for (const Case& c : cases) {
+            LoudnessState s = loudness_state_new(histogram, 1000, k_rate);
+            for (auto [lufs, n] : c.steps) feed_blocks(s, lufs, n);
+            if (std::isfinite(c.integrated)) {
+                EXPECT_NEAR(s.integrated, c.integrated, c.tol) << c.name;
+            } else {
+                EXPECT_EQ(s.integrated, c.integrated) << c.name;
+            }
+            EXPECT_NEAR(s.loudness_range, c.range, c.tol) << c.name;
+        }
+    }
+    LoudnessState quiet = loudness_state_new(true, 0, k_rate);
+    feed_blocks(quiet, -75, 50);
+    EXPECT_NEAR(quiet.momentary, -75, 1e-9);
+    EXPECT_NEAR(quiet.short_term, -75, 1e-9);
+}
+
+// The histogram's top bin reads back as its centre, 4.995, while the exact
+// mode keeps the value itself.
+TEST(Loudness, RangeAboveTheTopBin) {
+    LoudnessState hist = loudness_state_new(true, 0, k_rate);
+    LoudnessState exact = loudness_state_new(false, 1000, k_rate);
+    for (LoudnessState* s : {&hist, &exact}) {
+        feed_blocks(*s, -10, 100);
+        feed_blocks(*s, 6, 100);
+    }
+    EXPECT_NEAR(exact.loudness_range, 16.0, 1e-9);
+    EXPECT_NEAR(hist.loudness_range, 4.995 + 10, 0.0051);
+}
+
+// With history_len 10 only the newest 10 gating blocks take part.
+TEST(Loudness, ExactModeCoversItsHistory) {
+    LoudnessState exact = loudness_state_new(false, 10, k_rate);
+    LoudnessState hist = loudness_state_new(true, 0, k_rate);
+    for (LoudnessState* s : {&exact, &hist}) {
+        feed_blocks(*s, -20, 20);
+        feed_blocks(*s, -25, 14);
+    }
+    EXPECT_NEAR(exact.integrated, -25, 1e-9);
+    EXPECT_GT(hist.integrated, -24);
+}
+
+TEST(Loudness, ClearStartsAgain) {
+    for (bool histogram : {true, false}) {
+        LoudnessState s = loudness_state_new(histogram, 100, k_rate);
+        feed_blocks(s, -10, 40);
+        loudness_add(s, 1, 1);
+        loudness_clear(s);
+        EXPECT_EQ(s.momentary, -INFINITY);
+        EXPECT_EQ(s.short_term, -INFINITY);
+        EXPECT_EQ(s.integrated, -INFINITY);
+        EXPECT_EQ(s.loudness_range, 0);
+        EXPECT_EQ(s.block_count, 0u);
+        feed_blocks(s, -30, 4);
+        EXPECT_NEAR(s.integrated, -30, 1e-9);
+        EXPECT_NEAR(s.short_term, -30, 1e-9);
+    }
+}
+
+TEST(LoudnessDeath, ExactModeNeedsHistory) {
+    EXPECT_DEATH(loudness_state_new(false, 0, 48000), "history_len");
+}
+
+}  // namespace
+}  // namespace ostrel
