@@ -1,0 +1,246 @@
+#include "ostrel-dsp/meter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+
+namespace ostrel {
+namespace {
+
+constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
+
+template <class Signal>
+void run(MeterEngine& m, std::size_t frames, Signal signal) {
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto [l, r] = signal(i);
+        meter_process_frame(m, l, r);
+    }
+}
+
+// The newest snapshot waiting in the ring; drains it.
+MeterSnapshot newest(MeterEngine& m) {
+    MeterSnapshot last = initial_meter_snapshot();
+    while (auto s = snapshot_ring_take(m.snapshots)) last = *s;
+    return last;
+}
+
+double sine(std::size_t i, double freq, double amplitude, double rate = 48000) {
+    return amplitude * std::sin(2 * std::numbers::pi * freq * static_cast<double>(i) / rate);
+}
+
+TEST(Meter, InitialSnapshotIsSilence) {
+    const MeterSnapshot s = initial_meter_snapshot();
+    for (float v :
+         {s.true_peak_left, s.true_peak_right, s.rms_left, s.rms_right, s.sample_peak_left,
+          s.sample_peak_right, s.true_peak_max_left, s.true_peak_max_right, s.true_peak_max,
+          s.rms_mid, s.rms_side, s.peak_mid, s.peak_side})
+        EXPECT_EQ(v, -120.0f);
+    EXPECT_EQ(s.momentary, -INFINITY);
+    EXPECT_EQ(s.integrated, -INFINITY);
+    EXPECT_EQ(s.loudness_range, 0.0f);
+    EXPECT_TRUE(std::isnan(s.plr));
+    EXPECT_EQ(s.channels, 2);
+    MeterEngine m = meter_new(true, 0, 48000);
+    for (const MeterSnapshot& slot : m.snapshots.slots) EXPECT_EQ(slot.rms_left, -120.0f);
+}
+
+TEST(Meter, WindowLengthsFollowTheRate) {
+    const struct {
+        double rate;
+        std::size_t corr, block, snapshot;
+    } cases[] = {{48000, 2400, 4800, 960}, {44100, 2205, 4410, 882}, {96000, 4800, 9600, 1920}};
+    MeterEngine m = meter_new(true, 0, 48000);
+    m.channels = 1;
+    for (const auto& c : cases) {
+        run(m, 1000, [](std::size_t) { return std::pair{0.5, 0.5}; });
+        meter_reset(m, c.rate);
+        EXPECT_EQ(m.corr_window, c.corr) << c.rate;
+        EXPECT_EQ(m.loudness.block_len, c.block) << c.rate;
+        EXPECT_EQ(m.snapshot_period, c.snapshot) << c.rate;
+        EXPECT_EQ(m.snapshots.count, 0u);
+        EXPECT_EQ(m.mean_square[0].value, 0.0);
+        EXPECT_EQ(m.channels, 1);
+    }
+}
+
+TEST(Meter, SnapshotCadence) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    const auto silence = [](std::size_t) { return std::pair{0.0, 0.0}; };
+    run(m, 959, silence);
+    EXPECT_EQ(m.snapshots.count, 0u);
+    run(m, 1, silence);
+    EXPECT_EQ(m.snapshots.count, 1u);
+    run(m, 960 * 20, silence);
+    EXPECT_EQ(m.snapshots.count, 16u);
+}
+
+TEST(Meter, FullRingDropsTheOldest) {
+    SnapshotRing ring;
+    for (std::uint64_t i = 1; i <= 17; ++i) {
+        MeterSnapshot s = initial_meter_snapshot();
+        s.overs_left = i;
+        snapshot_ring_push(ring, s);
+    }
+    EXPECT_EQ(ring.count, 16u);
+    for (std::uint64_t i = 2; i <= 17; ++i) EXPECT_EQ(snapshot_ring_take(ring)->overs_left, i);
+    EXPECT_FALSE(snapshot_ring_take(ring).has_value());
+}
+
+TEST(Meter, DigitalSilence) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    run(m, 48000, [](std::size_t) { return std::pair{0.0, 0.0}; });
+    const MeterSnapshot s = newest(m);
+    for (float v : {s.true_peak_left, s.rms_left, s.rms_right, s.sample_peak_right, s.true_peak_max,
+                    s.rms_mid, s.rms_side, s.peak_mid, s.peak_side})
+        EXPECT_EQ(v, -120.0f);
+    EXPECT_EQ(s.correlation, 0.0f);
+    EXPECT_EQ(s.momentary, -INFINITY);
+    EXPECT_EQ(s.short_term, -INFINITY);
+    EXPECT_EQ(s.integrated, -INFINITY);
+    EXPECT_EQ(s.loudness_range, 0.0f);
+    EXPECT_TRUE(std::isnan(s.plr));
+    EXPECT_EQ(s.crest, 0.0f);
+}
+
+TEST(Meter, Correlation) {
+    struct Case {
+        const char* name;
+        double (*left)(double);
+        double (*right)(double);
+        double expected;
+    };
+    const Case cases[] = {
+        {"identical", [](double x) { return x; }, [](double x) { return x; }, 1},
+        {"left only", [](double x) { return x; }, [](double) { return 0.0; }, 1},
+        {"right only", [](double) { return 0.0; }, [](double x) { return x; }, 1},
+        {"anti-phase", [](double x) { return x; }, [](double x) { return -x; }, -1},
+        {"silence", [](double) { return 0.0; }, [](double) { return 0.0; }, 0},
+    };
+    for (const Case& c : cases) {
+        MeterEngine m = meter_new(true, 0, 48000);
+        run(m, 2399, [&](std::size_t i) {
+            const double x = sine(i, 440, 0.5);
+            return std::pair{c.left(x), c.right(x)};
+        });
+        EXPECT_EQ(m.correlation, 0.0) << c.name << ": no window completed yet";
+        run(m, 4801, [&](std::size_t i) {
+            const double x = sine(i, 440, 0.5);
+            return std::pair{c.left(x), c.right(x)};
+        });
+        EXPECT_NEAR(newest(m).correlation, c.expected, 1e-6) << c.name;
+    }
+}
+
+TEST(Meter, AntiPhaseHasNoMid) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    run(m, 96000, [](std::size_t i) {
+        const double x = sine(i, 1000, 0.1);
+        return std::pair{x, -x};
+    });
+    const MeterSnapshot s = newest(m);
+    EXPECT_EQ(s.rms_mid, -120.0f);
+    EXPECT_EQ(s.peak_mid, -120.0f);
+    EXPECT_NEAR(s.rms_side, s.rms_left, 1e-4);
+    EXPECT_NEAR(s.rms_left, -23.01, 0.02);
+    EXPECT_NEAR(s.sample_peak_left, -20.0, 0.01);
+    EXPECT_NEAR(s.crest, 3.01, 0.02);
+}
+
+TEST(Meter, ClipCounts) {
+    const struct {
+        double sample;
+        std::uint64_t counted;
+    } cases[] = {{1.0, 1}, {-1.0, 1},  {0.9999999, 0}, {-0.9999999, 0},
+                 {1.5, 1}, {k_nan, 0}, {INFINITY, 1},  {-INFINITY, 1}};
+    for (const auto& c : cases) {
+        MeterEngine m = meter_new(true, 0, 48000);
+        meter_process_frame(m, c.sample, 0.0);
+        meter_process_frame(m, 0.0, c.sample);
+        EXPECT_EQ(m.overs_left, c.counted) << c.sample;
+        EXPECT_EQ(m.overs_right, c.counted) << c.sample;
+    }
+}
+
+TEST(Meter, SquareWaveOvershootsBetweenSamples) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    run(m, 48000, [](std::size_t i) { return std::pair{i % 100 < 50 ? 1.0 : -1.0, 0.0}; });
+    const MeterSnapshot s = newest(m);
+    EXPECT_NEAR(s.sample_peak_left, 0.0f, 1e-3);
+    EXPECT_NEAR(s.true_peak_max_left, 2.0, 0.1);
+    EXPECT_EQ(s.true_peak_max, s.true_peak_max_left);
+    EXPECT_EQ(s.true_peak_max_right, -120.0f);
+    EXPECT_EQ(s.overs_left, 48000u);
+}
+
+TEST(Meter, ResetMeasurementKeepsTheLevelsRunning) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    MeterEngine twin = meter_new(true, 0, 48000);
+    const auto tone = [](std::size_t i) {
+        const double x = i == 1000 ? 1.0 : sine(i, 1000, 0.1);
+        return std::pair{x, x};
+    };
+    run(m, 48000, tone);
+    run(twin, 48000, tone);
+    const MeterSnapshot before = newest(m);
+    ASSERT_EQ(before.overs_left, 1u);
+    ASSERT_GT(before.true_peak_max, -1.0f);
+    const std::size_t counter = m.snapshot_counter;
+
+    meter_reset_measurement(m);
+    EXPECT_EQ(m.snapshot_counter, counter);
+    EXPECT_EQ(meter_snapshot(m).true_peak_max, -120.0f);
+    const auto later = [&](std::size_t i) { return tone(48000 + i); };
+    run(m, 960, later);
+    run(twin, 960, later);
+    const MeterSnapshot after = newest(m);
+    const MeterSnapshot unreset = newest(twin);
+    EXPECT_EQ(after.overs_left, 0u);
+    EXPECT_NEAR(after.true_peak_max, -20.0, 0.2);
+    EXPECT_EQ(after.momentary, -INFINITY);
+    EXPECT_EQ(after.integrated, -INFINITY);
+    EXPECT_EQ(after.rms_left, unreset.rms_left);
+    EXPECT_EQ(after.sample_peak_left, unreset.sample_peak_left);
+    EXPECT_EQ(after.true_peak_left, unreset.true_peak_left);
+    EXPECT_EQ(after.correlation, unreset.correlation);
+    run(m, 4800, [&](std::size_t i) { return tone(49000 + i); });
+    EXPECT_NEAR(newest(m).momentary, -20.0, 0.05);
+}
+
+TEST(Meter, PeakToLoudnessRatio) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    run(m, 48000, [](std::size_t i) {
+        const double x = sine(i, 997, 0.1);
+        return std::pair{x, x};
+    });
+    const MeterSnapshot s = newest(m);
+    ASSERT_TRUE(std::isfinite(s.integrated));
+    EXPECT_NEAR(s.plr, s.true_peak_max - s.integrated, 1e-4);
+    EXPECT_NEAR(s.plr, 0.0, 0.1);
+}
+
+// NaN samples neither crash nor poison the holds; levels fed NaN read −120.
+TEST(Meter, NotANumberSamples) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    run(m, 4800, [](std::size_t i) { return std::pair{sine(i, 1000, 0.5), 0.25}; });
+    run(m, 4800, [](std::size_t) { return std::pair{k_nan, 0.25}; });
+    const MeterSnapshot s = newest(m);
+    EXPECT_EQ(s.rms_left, -120.0f);
+    EXPECT_NEAR(s.sample_peak_right, level_db(0.25), 1e-3);
+    EXPECT_FALSE(std::isnan(s.sample_peak_left));
+    EXPECT_FALSE(std::isnan(s.true_peak_left));
+    EXPECT_NEAR(s.true_peak_max_left, level_db(0.5), 0.1);
+    EXPECT_EQ(m.overs_left, 0u);
+}
+
+TEST(Meter, LevelDb) {
+    const struct {
+        double x, db;
+    } cases[] = {{1, 0}, {0.1, -20}, {0, -120}, {-1, -120}, {k_nan, -120}, {1e-9, -180}};
+    for (const auto& c : cases) EXPECT_NEAR(level_db(c.x), c.db, 1e-9) << c.x;
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,52 @@
+// The audio-thread paths allocate nothing. Not built for the sanitizers,
+// which own the allocator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "ostrel-dsp/denormals.hpp"
+#include "ostrel-dsp/meter.hpp"
+#include "tests/support/alloc_counter.hpp"
+
+namespace ostrel {
+namespace {
+
+void feed_and_drain(MeterEngine& m, std::size_t frames) {
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double x = 0.5 * std::sin(static_cast<double>(i) * 0.05);
+        meter_process_frame(m, x, i % 3 == 0 ? -x : 0.3 * x);
+        if (i % 256 == 255)
+            while (snapshot_ring_take(m.snapshots)) {
+            }
+    }
+}
+
+TEST(Realtime, MeterAllocatesNothing) {
+    for (bool histogram : {true, false}) {
+        MeterEngine m = meter_new(histogram, 600, 48000);
+        test::AllocScope scope;
+        feed_and_drain(m, 48000 * 4);
+        meter_reset_measurement(m);
+        feed_and_drain(m, 48000);
+        meter_reset(m, 44100);
+        feed_and_drain(m, 44100);
+        EXPECT_EQ(scope.stop(), 0u) << (histogram ? "histogram" : "exact");
+    }
+}
+
+TEST(Realtime, DenormalHelperSetsTheCallingThreadOnly) {
+    std::thread([] {
+        EXPECT_FALSE(denormals_flushed_on_this_thread());
+        flush_denormals_on_this_thread();
+        EXPECT_TRUE(denormals_flushed_on_this_thread());
+        volatile double tiny = std::numeric_limits<double>::min();
+        volatile double half = tiny / 2;
+        EXPECT_EQ(half, 0.0);
+    }).join();
+    EXPECT_FALSE(denormals_flushed_on_this_thread());
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,27 @@
+#include "ostrel-dsp/snapshot.hpp"
+
+#include <limits>
+
+namespace ostrel {
+
+MeterSnapshot initial_meter_snapshot() noexcept {
+    constexpr float floor = -120.0f;
+    constexpr float neg_inf = -std::numeric_limits<float>::infinity();
+    MeterSnapshot s{};
+    s.overs_left = s.overs_right = 0;
+    s.true_peak_left = s.true_peak_right = floor;
+    s.rms_left = s.rms_right = floor;
+    s.sample_peak_left = s.sample_peak_right = floor;
+    s.momentary = s.short_term = s.integrated = neg_inf;
+    s.loudness_range = 0;
+    s.true_peak_max_left = s.true_peak_max_right = s.true_peak_max = floor;
+    s.rms_mid = s.rms_side = floor;
+    s.peak_mid = s.peak_side = floor;
+    s.crest = 0;
+    s.plr = std::numeric_limits<float>::quiet_NaN();
+    s.correlation = 0;
+    s.channels = 2;
+    return s;
+}
+
+}  // namespace ostrel
