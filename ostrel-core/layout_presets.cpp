@@ -1,0 +1,48 @@
+#include "ostrel-core/layout_presets.hpp"
+
+#include "ostrel-core/config_dir.hpp"
+#include "ostrel-core/json_record.hpp"
+
+namespace ostrel {
+
+namespace {
+
+constexpr JsonField<LayoutPreset> preset_fields[] = {
+    json_field<&LayoutPreset::name>("name", JsonPresence::Required),
+    json_field<&LayoutPreset::layout>("layout", JsonPresence::Required),
+};
+
+constexpr JsonField<LayoutPresetFile> file_fields[] = {
+    json_field<&LayoutPresetFile::version>("version", JsonPresence::Required),
+    json_field<&LayoutPresetFile::presets>("presets", JsonPresence::Required),
+};
+
+}  // namespace
+
+JsonRead read_json(JsonRef v, LayoutPreset& out) {
+    return read_record<LayoutPreset>(v, out, preset_fields, "struct LayoutPreset");
+}
+
+void write_json(JsonWriter& w, const LayoutPreset& p) {
+    write_record<LayoutPreset>(w, p, preset_fields);
+}
+
+JsonRead read_json(JsonRef v, LayoutPresetFile& out) {
+    return read_record<LayoutPresetFile>(v, out, file_fields, "struct LayoutPresetFile");
+}
+
+void write_json(JsonWriter& w, const LayoutPresetFile& f) {
+    write_record<LayoutPresetFile>(w, f, file_fields);
+}
+
+std::vector<LayoutPreset> load_layout_presets() {
+    auto file = load_settings_file<LayoutPresetFile>(layouts_path());
+    if (!file) return {};
+    return std::move(file->presets);
+}
+
+SaveResult save_layout_presets(const std::vector<LayoutPreset>& presets) {
+    return save_settings_file(layouts_path(), LayoutPresetFile{1, presets});
+}
+
+}  // namespace ostrel

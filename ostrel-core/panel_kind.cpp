@@ -1,0 +1,76 @@
+#include "ostrel-core/panel_kind.hpp"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+namespace {
+
+struct KindNames {
+    std::string_view persisted;
+    std::string_view title;
+};
+
+constexpr KindNames names[panel_kind_count] = {
+    {"spectrum", "Spectrum"},
+    {"spectrum-bars", "Spectrum Bars"},
+    {"spectrogram", "Spectrogram"},
+    {"waterfall", "Waterfall"},
+    {"waveform", "Waveform"},
+    {"loudness", "Loudness"},
+    {"levels", "Levels"},
+    {"goniometer", "Goniometer"},
+    {"correlation", "Correlation"},
+    {"scope", "Scope"},
+    {"bit-monitor", "Bit Monitor"},
+    {"track-info", "Track Info"},
+    {"meter", "Meter"},
+    {"processing-advisor", "Processing Advisor"},
+    {"overview", "Overview"},
+};
+
+constexpr std::size_t index_of(PanelKind k) { return static_cast<std::size_t>(k); }
+
+JsonRead read_kind_name(JsonRef at, std::string_view name, PanelKind& out) {
+    auto kind = panel_kind_from_name(name);
+    if (!kind) return Err{json_unknown_panel_kind(at, name)};
+    out = *kind;
+    return Unit{};
+}
+
+}  // namespace
+
+const std::array<PanelKind, panel_kind_count> all_panel_kinds = [] {
+    std::array<PanelKind, panel_kind_count> kinds{};
+    for (std::size_t i = 0; i < panel_kind_count; ++i) kinds[i] = static_cast<PanelKind>(i);
+    return kinds;
+}();
+
+std::string_view panel_kind_name(PanelKind k) { return names[index_of(k)].persisted; }
+
+std::string_view panel_kind_title(PanelKind k) { return names[index_of(k)].title; }
+
+std::optional<PanelKind> panel_kind_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < panel_kind_count; ++i) {
+        if (names[i].persisted == name) return static_cast<PanelKind>(i);
+    }
+    return std::nullopt;
+}
+
+JsonError json_unknown_panel_kind(JsonRef at, std::string_view name) {
+    return json_error_at(at, fmt::format("unknown variant `{}`", name));
+}
+
+JsonRead read_json(JsonRef v, PanelKind& out) {
+    if (v.kind() == JsonKind::String) return read_kind_name(v, v.node().text, out);
+    if (v.kind() == JsonKind::Object && v.node().size == 1) {
+        JsonRef only = v.first_child();
+        if (only.kind() != JsonKind::Null) return Err{json_type_error(only, "unit variant")};
+        return read_kind_name(only, only.key(), out);
+    }
+    return Err{json_type_error(v, "a panel kind")};
+}
+
+void write_json(JsonWriter& w, PanelKind k) { w.string(panel_kind_name(k)); }
+
+}  // namespace ostrel
