@@ -36,14 +36,17 @@ inline double true_peak_process(TruePeakDetector& d, double x) noexcept {
     const double* newest = &d.history[d.position + k_true_peak_taps];
     d.position = d.position + 1 == k_true_peak_taps ? 0 : d.position + 1;
 
-    double y[k_true_peak_phases] = {0, 0, 0, 0};
+    // The four phases form one vector; each lane is summed from tap 0 upward.
+    using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+    Lanes y = {0, 0, 0, 0};
     for (std::size_t k = 0; k < k_true_peak_taps; ++k) {
-        const double h = newest[-static_cast<std::ptrdiff_t>(k)];
-        for (std::size_t p = 0; p < k_true_peak_phases; ++p) y[p] += d.phases[k][p] * h;
+        Lanes c;
+        __builtin_memcpy(&c, d.phases[k], sizeof c);
+        y += c * newest[-static_cast<std::ptrdiff_t>(k)];
     }
     double peak = 0;
-    for (double v : y) {
-        const double a = std::fabs(v);
+    for (std::size_t p = 0; p < k_true_peak_phases; ++p) {
+        const double a = std::fabs(y[p]);
         if (a > peak) peak = a;
     }
     return peak;
