@@ -15,6 +15,7 @@
 
 #include "ostrel-dsp/denormals.hpp"
 #include "ostrel-dsp/meter.hpp"
+#include "ostrel-dsp/spectrum.hpp"
 
 namespace {
 
@@ -96,6 +97,25 @@ void BM_meter_after_fade_to_silence(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * k_silence_frames));
 }
 
+// One editor frame's work: the mono, left and right spectra at N = 4096.
+void BM_spectrum_three_computes(benchmark::State& state) {
+    ostrel::SpectrumAnalyzer a = ostrel::spectrum_new(ostrel::SpectrumConfig{});
+    const std::vector<double>& audio = noise();
+    std::vector<float> left(4096), right(4096), out(2048);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = static_cast<float>(audio[2 * i]);
+        right[i] = static_cast<float>(audio[2 * i + 1]);
+    }
+    ostrel::spectrum_push(a, left, right);
+    for (auto _ : state) {
+        for (auto ch : {ostrel::SpectrumChannel::Mono, ostrel::SpectrumChannel::Left,
+                        ostrel::SpectrumChannel::Right}) {
+            ostrel::spectrum_compute(a, ch, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+}
+
 // Keeps each benchmark's best frames per second for the closing lines.
 class RateReporter : public benchmark::ConsoleReporter {
   public:
@@ -119,6 +139,7 @@ class RateReporter : public benchmark::ConsoleReporter {
 BENCHMARK(BM_meter_noise)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ebur128_noise)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_meter_after_fade_to_silence)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_spectrum_three_computes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     ostrel::flush_denormals_on_this_thread();

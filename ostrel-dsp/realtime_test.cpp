@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "ostrel-dsp/denormals.hpp"
 #include "ostrel-dsp/meter.hpp"
+#include "ostrel-dsp/spectrum.hpp"
 #include "tests/support/alloc_counter.hpp"
 
 namespace ostrel {
@@ -34,6 +36,20 @@ TEST(Realtime, MeterAllocatesNothing) {
         feed_and_drain(m, 44100);
         EXPECT_EQ(scope.stop(), 0u) << (histogram ? "histogram" : "exact");
     }
+}
+
+TEST(Realtime, SpectrumAllocatesNothing) {
+    SpectrumAnalyzer a = spectrum_new(SpectrumConfig{});
+    std::vector<float> left(700), right(700), out(2048);
+    for (std::size_t i = 0; i < left.size(); ++i) left[i] = right[i] = std::sin(0.1f * i);
+    test::AllocScope scope;
+    for (int frame = 0; frame < 20; ++frame) {
+        spectrum_push(a, left, right);
+        for (auto ch : {SpectrumChannel::Mono, SpectrumChannel::Left, SpectrumChannel::Right,
+                        SpectrumChannel::Mid, SpectrumChannel::Side})
+            spectrum_compute(a, ch, out);
+    }
+    EXPECT_EQ(scope.stop(), 0u);
 }
 
 TEST(Realtime, DenormalHelperSetsTheCallingThreadOnly) {
