@@ -1,0 +1,40 @@
+#pragma once
+// An audio backend runs the audio stream and calls the block handler once per
+// block on its callback thread.
+#include <cstdint>
+#include <span>
+
+#include "framework/plugin.hpp"
+
+namespace ostrel::fw {
+
+// One block as the device delivers it. Input pointers may be null for
+// channels the device does not provide (they read as silence).
+struct BlockIo {
+    std::span<const float* const> main_in;
+    std::span<const float* const> aux_in;  // every auxiliary port's channels, in port order
+    std::span<float* const> main_out;
+    std::uint32_t frames = 0;
+    Transport transport;
+};
+
+class BlockHandler {
+  public:
+    virtual ~BlockHandler() = default;
+    // Realtime: called on the backend's callback thread.
+    virtual void handle_block(const BlockIo& io) noexcept = 0;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual float sample_rate() const = 0;
+    virtual std::uint32_t period_size() const = 0;
+    // Runs the stream until `stop` is called or the stream ends; blocks the
+    // calling thread. False when the stream failed.
+    virtual bool run(BlockHandler& handler) = 0;
+    // Any thread.
+    virtual void stop() = 0;
+};
+
+}  // namespace ostrel::fw

@@ -1,0 +1,43 @@
+#include "framework/dummy_backend.hpp"
+
+#include <chrono>
+#include <numeric>
+#include <thread>
+
+namespace ostrel::fw {
+
+DummyBackend::DummyBackend(const StandaloneOptions& options, const AudioIoLayout& layout)
+    : rate_(options.sample_rate),
+      period_(options.period_size),
+      tempo_(options.tempo),
+      outputs_(layout.main_output_channels, std::vector<float>(options.period_size, 0.0f)),
+      in_ptrs_(layout.main_input_channels, nullptr),
+      aux_ptrs_(std::accumulate(layout.aux_input_ports.begin(), layout.aux_input_ports.end(), 0u),
+                nullptr) {
+    for (auto& o : outputs_) out_ptrs_.push_back(o.data());
+}
+
+bool DummyBackend::run(BlockHandler& handler) {
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration<double>(period_ / static_cast<double>(rate_));
+    const auto start = clock::now();
+    std::int64_t frames_done = 0;
+    for (std::uint64_t block = 0; !stop_.load(); ++block) {
+        BlockIo io;
+        io.main_in = in_ptrs_;
+        io.aux_in = aux_ptrs_;
+        io.main_out = out_ptrs_;
+        io.frames = period_;
+        io.transport.playing = true;
+        io.transport.tempo = tempo_;
+        io.transport.pos_samples = frames_done;
+        io.transport.sample_rate = static_cast<float>(rate_);
+        handler.handle_block(io);
+        frames_done += period_;
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<clock::duration>(period * (block + 1)));
+    }
+    return true;
+}
+
+}  // namespace ostrel::fw

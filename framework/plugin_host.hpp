@@ -1,0 +1,55 @@
+#pragma once
+// Hosts one plug-in instance: the plug-in lock, the block handler that runs
+// the plug-in's process hook on the audio callback thread, and the host
+// context the editor changes parameters through.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "framework/backend.hpp"
+#include "framework/param_queue.hpp"
+#include "framework/plugin.hpp"
+
+namespace ostrel::fw {
+
+class PluginHost final : public BlockHandler {
+  public:
+    // `max_block` bounds the frames handed to the plug-in per call; longer
+    // device blocks are split.
+    PluginHost(std::unique_ptr<Plugin> plugin, AudioIoLayout layout, std::uint32_t max_block);
+
+    // Main thread, before the audio thread starts: the plug-in's editor, if any.
+    Editor* editor() noexcept { return editor_.get(); }
+    // Under the plug-in lock.
+    bool initialize(float sample_rate);
+    // The host context given to the editor.
+    std::shared_ptr<GuiContext> gui_context() const noexcept;
+    // Lets the window code carry out the editor's resize requests.
+    void set_resize_handler(std::function<bool()> handler);
+
+    void handle_block(const BlockIo& io) noexcept override;
+
+    Plugin& plugin() noexcept { return *plugin_; }
+
+  private:
+    class Context;
+    void process_chunk(const BlockIo& io, std::uint32_t offset, std::uint32_t frames,
+                       const Transport& transport) noexcept;
+
+    std::unique_ptr<Plugin> plugin_;
+    AudioIoLayout layout_;
+    std::uint32_t max_block_;
+    std::mutex plugin_lock_;
+    std::shared_ptr<ParamQueue> queue_;
+    std::shared_ptr<Context> context_;
+    std::unique_ptr<Editor> editor_;
+    // Preallocated per-block views and the auxiliary inputs' copies.
+    std::vector<std::span<float>> main_spans_;
+    std::vector<std::vector<float>> aux_storage_;
+    std::vector<std::span<float>> aux_spans_;
+    std::vector<ChannelSpans> aux_ports_;
+};
+
+}  // namespace ostrel::fw

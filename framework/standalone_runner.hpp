@@ -1,0 +1,47 @@
+#pragma once
+// The standalone host: parses the command line, picks the audio backend,
+// builds the plug-in and its editor, runs the audio thread and, on the main
+// thread, the window loop; when that returns (or, without one, when SIGINT
+// or SIGTERM arrives) it stops the audio and returns.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/editor.hpp"
+#include "framework/plugin.hpp"
+#include "framework/plugin_host.hpp"
+
+namespace ostrel::fw {
+
+// What the window loop gets; valid until it returns.
+struct WindowLoopContext {
+    // The plug-in's editor, or null when it has none.
+    Editor* editor = nullptr;
+    // The host context to hand to `Editor::open`.
+    std::shared_ptr<GuiContext> context;
+    // The plug-in's name: the top-level window's title.
+    std::string title;
+    // --dpi-scale, when given: a fixed scale factor instead of the system's.
+    std::optional<float> dpi_scale;
+    // Set when SIGINT or SIGTERM arrives; the loop should then return.
+    const std::atomic<bool>* terminate = nullptr;
+    // The hosted plug-in, for the window code's resize handler and for
+    // in-process tests.
+    PluginHost* host = nullptr;
+};
+
+// Runs on the main thread and returns when the window is gone.
+using WindowLoop = std::function<void(WindowLoopContext&)>;
+
+using PluginFactory = std::function<std::unique_ptr<Plugin>()>;
+
+// `args` holds the program name first. Returns the process's exit status:
+// 0 after a normal run, non-zero when the command line or the audio backend
+// failed.
+int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
+                   const std::vector<std::string>& args, const WindowLoop& window_loop = {});
+
+}  // namespace ostrel::fw
