@@ -1,0 +1,169 @@
+// Saving settings files: whole files only, even when the saving process is
+// killed, and the previous file intact after every failure.
+#include "ostrel-core/atomic_file.hpp"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "ostrel-core/audio_prefs.hpp"
+#include "ostrel-core/config_dir.hpp"
+#include "ostrel-core/layout_presets.hpp"
+#include "ostrel-core/test_env.hpp"
+#include "ostrel-core/update_prefs.hpp"
+
+namespace ostrel {
+namespace {
+
+// Version i of a record whose size varies with i, so that a torn write
+// could not pass for a whole one.
+AudioPrefs version(int i) {
+    AudioPrefs p;
+    p.input_device = std::string(100 + (i % 50) * 300, static_cast<char>('a' + i % 26));
+    p.output_device = std::to_string(i);
+    p.monitor_mute = i % 2 == 0;
+    return p;
+}
+
+// Runs `body` in a child process and returns its exit status.
+template <class F>
+int in_child(F body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(AtomicSave, KilledSaverNeverLeavesAPartFile) {
+    test::TempHome home;
+    ASSERT_TRUE(save_audio_prefs(version(0)));
+    const auto path = *audio_prefs_path();
+    std::mt19937 rng(128);
+    for (int round = 0; round < 40; ++round) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 1;; ++i) (void)save_audio_prefs(version(i));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+        for (int reads = 0; reads < 20; ++reads) {
+            auto text = read_whole_file(path);
+            ASSERT_TRUE(text) << text.error().message();
+            auto read = settings_from_text<AudioPrefs>(text.value());
+            ASSERT_TRUE(read) << "round " << round << ": " << text.value().substr(0, 80);
+            ASSERT_EQ(*read, version(std::stoi(read->output_device.value())));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        auto after = settings_from_text<AudioPrefs>(read_whole_file(path).value());
+        ASSERT_TRUE(after);
+        ASSERT_EQ(*after, version(std::stoi(after->output_device.value())));
+    }
+}
+
+TEST(AtomicSave, SuccessfulSaveLeavesNoStagingFile) {
+    test::TempHome home;
+    ASSERT_TRUE(save_audio_prefs(AudioPrefs{}));
+    EXPECT_EQ(test::read_text(home.config() / "audio.json"),
+              test::golden("ostrel-core/testdata/audio_prefs_default.json"));
+    EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.tmp"));
+    EXPECT_EQ(load_audio_prefs(), AudioPrefs{});
+}
+
+TEST(AtomicSave, PlainFileWhereTheDirectoryShouldBe) {
+    test::TempHome home;
+    test::write_text(home.root() / ".config", "not a directory");
+    EXPECT_FALSE(save_audio_prefs(version(1)));
+    EXPECT_FALSE(save_layout_presets({}));
+    EXPECT_EQ(test::read_text(home.root() / ".config"), "not a directory");
+    EXPECT_EQ(load_audio_prefs(), AudioPrefs{});
+
+    test::TempHome other;
+    test::write_text(other.config(), "in the way");
+    EXPECT_FALSE(save_update_prefs(UpdatePrefs{}));
+    EXPECT_EQ(test::read_text(other.config()), "in the way");
+}
+
+TEST(AtomicSave, ReadOnlyDirectoryGivesAnErrorAndKeepsTheFile) {
+    test::TempHome home;
+    ASSERT_TRUE(save_audio_prefs(version(1)));
+    std::filesystem::permissions(home.root(), std::filesystem::perms(0755));
+    std::filesystem::permissions(home.root() / ".config", std::filesystem::perms(0755));
+    std::filesystem::permissions(home.config(), std::filesystem::perms(0555));
+    const std::string before = test::read_text(home.config() / "audio.json");
+    int status = in_child([] {
+        // Root writes anywhere; drop to an ordinary account for the attempt.
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            return 2;
+        }
+        return save_audio_prefs(version(2)) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_text(home.config() / "audio.json"), before);
+    EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.tmp"));
+}
+
+TEST(AtomicSave, FileSizeLimitGivesAnErrorAndKeepsTheFile) {
+    test::TempHome home;
+    ASSERT_TRUE(save_audio_prefs(version(0)));
+    const std::string before = test::read_text(home.config() / "audio.json");
+    int status = in_child([] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        auto r = save_audio_prefs(version(49));
+        if (r) return 1;
+        return r.error() == std::errc::file_too_large ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_text(home.config() / "audio.json"), before);
+    EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.tmp"));
+}
+
+TEST(AtomicSave, FileThatFailedToLoadIsKeptAsideBeforeItIsReplaced) {
+    test::TempHome home;
+    const auto layouts = home.config() / "layouts.json";
+    const auto kept = home.config() / "layouts.json.unreadable";
+    test::write_text(layouts, "{\"version\": 1, \"presets\": [{\"name\": \"lost?\"}]}");
+    EXPECT_TRUE(load_layout_presets().empty());
+
+    std::vector<LayoutPreset> presets = {{"Mine", compact_layout()}};
+    ASSERT_TRUE(save_layout_presets(presets));
+    EXPECT_EQ(test::read_text(kept), "{\"version\": 1, \"presets\": [{\"name\": \"lost?\"}]}");
+    EXPECT_EQ(load_layout_presets(), presets);
+
+    // A file that reads is replaced without a copy, and the copy stays.
+    presets.push_back({"Other", LayoutState{}});
+    ASSERT_TRUE(save_layout_presets(presets));
+    EXPECT_EQ(load_layout_presets(), presets);
+    EXPECT_EQ(test::read_text(kept), "{\"version\": 1, \"presets\": [{\"name\": \"lost?\"}]}");
+
+    ASSERT_TRUE(save_audio_prefs(AudioPrefs{}));
+    EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.unreadable"));
+}
+
+TEST(SettingsLoad, MissingOrUnreadableFilesGiveTheDefaults) {
+    test::TempHome home;
+    EXPECT_EQ(load_audio_prefs(), AudioPrefs{});
+    EXPECT_EQ(load_update_prefs(), UpdatePrefs{});
+    EXPECT_TRUE(load_layout_presets().empty());
+    std::filesystem::create_directories(home.config() / "update.json");
+    EXPECT_EQ(load_update_prefs(), UpdatePrefs{});
+    test::write_text(home.config() / "audio.json", "{\"monitor_mute\": true}");
+    EXPECT_TRUE(load_audio_prefs().monitor_mute);
+    test::write_text(home.config() / "audio.json", "{\"monitor_mute\": true} trailing");
+    EXPECT_EQ(load_audio_prefs(), AudioPrefs{});
+    // Loading never touches the file.
+    EXPECT_EQ(test::read_text(home.config() / "audio.json"), "{\"monitor_mute\": true} trailing");
+}
+
+}  // namespace
+}  // namespace ostrel
