@@ -1,0 +1,86 @@
+#pragma once
+// Fonts for the GUI toolkit: definitions by name and family, and the atlas
+// baked at the exact pixel size of every size in use, so text stays sharp at
+// every scale and zoom. A size first asked for during a pass is baked before
+// the next pass.
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+namespace ostrel {
+
+struct TextureRegistry;
+
+// Rasteriser settings of one face; the defaults are the ones the toolkit
+// uses for its own built-in font.
+struct FontTweak {
+    int oversample_h = 1;
+    int oversample_v = 1;
+    bool pixel_snap_h = true;
+};
+
+struct FontData {
+    // Empty: the toolkit's built-in font.
+    std::span<const unsigned char> bytes;
+    FontTweak tweak;
+    // Zero-terminated code point ranges to take from this face; null for the
+    // default set.
+    const ImWchar* ranges = nullptr;
+};
+
+enum class FamilyKind { proportional, monospace, named };
+
+struct FontFamily {
+    FamilyKind kind = FamilyKind::proportional;
+    std::string name;  // for named families
+    auto operator<=>(const FontFamily&) const = default;
+    static FontFamily proportional() { return {FamilyKind::proportional, {}}; }
+    static FontFamily monospace() { return {FamilyKind::monospace, {}}; }
+    static FontFamily named(std::string n) { return {FamilyKind::named, std::move(n)}; }
+};
+
+struct FontDefinitions {
+    std::map<std::string, FontData> font_data;
+    // Each family is a list of font names; a glyph comes from the first
+    // font that has it.
+    std::map<FontFamily, std::vector<std::string>> families;
+};
+
+// The toolkit's defaults: its built-in font under "default" for both the
+// proportional and the monospace family.
+FontDefinitions font_definitions_default();
+
+struct FontKey {
+    FontFamily family;
+    float size = 13.0f;  // points
+    auto operator<=>(const FontKey&) const = default;
+};
+
+struct GuiFonts {
+    FontDefinitions definitions = font_definitions_default();
+    FontKey body{FontFamily::proportional(), 13.0f};  // the toolkit's default font
+    std::set<FontKey> wanted;
+    std::map<FontKey, ImFont*> baked;
+    float baked_pixels_per_point = 0.0f;
+    std::uint64_t texture_id = 0;
+    bool dirty = true;
+};
+
+void fonts_install(GuiFonts& fonts, FontDefinitions definitions);
+
+// The font of a family at a size in points. Before that size is baked this
+// returns the body font and marks the size for the next bake.
+ImFont* fonts_get(GuiFonts& fonts, const FontKey& key);
+
+// Rebakes the atlas when sizes were added or the pixel density changed, and
+// queues the atlas texture. Runs between passes. Returns whether it baked.
+bool fonts_prepare(GuiFonts& fonts, ImFontAtlas& atlas, TextureRegistry& textures,
+                   float pixels_per_point);
+
+}  // namespace ostrel

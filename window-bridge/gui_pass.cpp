@@ -1,0 +1,147 @@
+#include "window-bridge/gui_pass.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+// Wheel deltas in points become toolkit wheel steps at this rate.
+constexpr float kPointsPerWheelStep = 40.0f;
+
+int key_index(GuiKey k) { return static_cast<int>(k); }
+
+void map_keys(ImGuiIO& io) {
+    io.KeyMap[ImGuiKey_Tab] = key_index(GuiKey::Tab);
+    io.KeyMap[ImGuiKey_LeftArrow] = key_index(GuiKey::ArrowLeft);
+    io.KeyMap[ImGuiKey_RightArrow] = key_index(GuiKey::ArrowRight);
+    io.KeyMap[ImGuiKey_UpArrow] = key_index(GuiKey::ArrowUp);
+    io.KeyMap[ImGuiKey_DownArrow] = key_index(GuiKey::ArrowDown);
+    io.KeyMap[ImGuiKey_PageUp] = key_index(GuiKey::PageUp);
+    io.KeyMap[ImGuiKey_PageDown] = key_index(GuiKey::PageDown);
+    io.KeyMap[ImGuiKey_Home] = key_index(GuiKey::Home);
+    io.KeyMap[ImGuiKey_End] = key_index(GuiKey::End);
+    io.KeyMap[ImGuiKey_Insert] = key_index(GuiKey::Insert);
+    io.KeyMap[ImGuiKey_Delete] = key_index(GuiKey::Delete);
+    io.KeyMap[ImGuiKey_Backspace] = key_index(GuiKey::Backspace);
+    io.KeyMap[ImGuiKey_Space] = key_index(GuiKey::Space);
+    io.KeyMap[ImGuiKey_Enter] = key_index(GuiKey::Enter);
+    io.KeyMap[ImGuiKey_Escape] = key_index(GuiKey::Escape);
+    io.KeyMap[ImGuiKey_A] = key_index(GuiKey::A);
+    io.KeyMap[ImGuiKey_C] = key_index(GuiKey::C);
+    io.KeyMap[ImGuiKey_V] = key_index(GuiKey::V);
+    io.KeyMap[ImGuiKey_X] = key_index(GuiKey::X);
+    io.KeyMap[ImGuiKey_Y] = key_index(GuiKey::Y);
+    io.KeyMap[ImGuiKey_Z] = key_index(GuiKey::Z);
+}
+
+// The toolkit samples button and key state once per pass: a release that
+// follows a press of the same pass is held back to the next pass.
+struct PressedThisPass {
+    bool buttons[3] = {};
+    bool keys[static_cast<int>(GuiKey::Count)] = {};
+};
+
+struct Applier {
+    UiContext& ctx;
+    ImGuiIO& io;
+    PressedThisPass& pressed;
+    std::vector<GuiEvent>& deferred;
+
+    void operator()(const EvPointerMoved& e) { io.MousePos = e.pos; }
+    void operator()(const EvPointerButton& e) {
+        io.MousePos = e.pos;
+        const int b = static_cast<int>(e.button);
+        if (e.pressed) {
+            io.MouseDown[b] = true;
+            pressed.buttons[b] = true;
+        } else if (pressed.buttons[b]) {
+            deferred.emplace_back(e);
+        } else {
+            io.MouseDown[b] = false;
+        }
+    }
+    void operator()(const EvPointerGone&) { io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX); }
+    void operator()(const EvWheel& e) {
+        const float scale = e.unit == WheelUnit::line ? 1.0f : 1.0f / kPointsPerWheelStep;
+        io.MouseWheel += e.delta.y * scale;
+        io.MouseWheelH += e.delta.x * scale;
+    }
+    void operator()(const EvKey& e) {
+        const int k = key_index(e.key);
+        if (e.pressed) {
+            io.KeysDown[k] = true;
+            pressed.keys[k] = true;
+        } else if (pressed.keys[k]) {
+            deferred.emplace_back(e);
+        } else {
+            io.KeysDown[k] = false;
+        }
+    }
+    void operator()(const EvText& e) { io.AddInputCharactersUTF8(e.text.c_str()); }
+    // The toolkit's text fields take copy and cut from the key events.
+    void operator()(const EvCopy&) {}
+    void operator()(const EvCut&) {}
+    void operator()(const EvPaste& e) { ctx.paste_buffer = e.text; }
+    void operator()(const EvFocus& e) { io.AddFocusEvent(e.focused); }
+};
+
+void apply_input(UiContext& ctx, ImGuiIO& io, GuiInput& input) {
+    io.DisplaySize = input.screen_size;
+    const float ppp = ui_pixels_per_point(ctx);
+    io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+    const double dt = ctx.last_time < 0 ? input.predicted_dt : input.time - ctx.last_time;
+    io.DeltaTime = static_cast<float>(std::max(dt, 1e-6));
+    ctx.last_time = input.time;
+
+    std::vector<GuiEvent> events = std::exchange(ctx.deferred, {});
+    events.insert(events.end(), std::make_move_iterator(input.events.begin()),
+                  std::make_move_iterator(input.events.end()));
+    PressedThisPass pressed;
+    Applier apply{ctx, io, pressed, ctx.deferred};
+    for (const GuiEvent& e : events) std::visit(apply, e);
+    io.KeyCtrl = input.modifiers.ctrl;
+    io.KeyShift = input.modifiers.shift;
+    io.KeyAlt = input.modifiers.alt;
+    io.KeySuper = false;
+    if (!events.empty()) ctx.repaint_delay = 0.0;
+}
+
+}  // namespace
+
+PassOutput ui_run_pass(UiContext& ctx, GuiInput input, const std::function<void(UiContext&)>& run) {
+    ui_make_current(&ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    map_keys(io);
+    ctx.native_pixels_per_point = input.viewport.native_pixels_per_point;
+    ctx.repaint_delay = kNoRepaint;
+    if (fonts_prepare(ctx.fonts, *io.Fonts, ctx.textures, ui_pixels_per_point(ctx))) {
+        ctx.repaint_delay = 0.0;
+    }
+    io.FontDefault = fonts_get(ctx.fonts, ctx.fonts.body);
+    apply_input(ctx, io, input);
+    // A held-back release needs one more pass.
+    if (!ctx.deferred.empty()) ctx.repaint_delay = 0.0;
+
+    PassOutput out;
+    out.pixels_per_point = ui_pixels_per_point(ctx);
+    ImGui::NewFrame();
+    run(ctx);
+    ImGui::Render();
+
+    out.frame.draw_data = ImGui::GetDrawData();
+    out.frame.textures = textures_take(ctx.textures);
+    out.frame.paint_callbacks = std::exchange(ctx.paint_callbacks, {});
+    // Sizes first asked for in this pass are baked before the next one.
+    if (ctx.fonts.dirty) ctx.repaint_delay = 0.0;
+    out.repaint_delay = ctx.repaint_delay;
+    out.output_commands = std::exchange(ctx.output_commands, {});
+    out.viewport_commands = std::exchange(ctx.viewport_commands, {});
+    out.cursor = ImGui::GetMouseCursor();
+    out.wants_pointer = io.WantCaptureMouse;
+    out.wants_keyboard = io.WantCaptureKeyboard || io.WantTextInput;
+    return out;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,514 @@
+#include "window-bridge/renderer.hpp"
+
+#include <EGL/eglext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 300 es
+uniform mat4 u_proj;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_col;
+out vec2 v_uv;
+out vec4 v_col;
+void main() {
+    v_uv = a_uv;
+    v_col = a_col;
+    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+// Colours stay in the toolkit's gamma space: the framebuffer is not sRGB.
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_tex;
+uniform bool u_dither;
+in vec2 v_uv;
+in vec4 v_col;
+out vec4 o_color;
+void main() {
+    vec4 c = v_col * texture(u_tex, v_uv);
+    if (u_dither) {
+        float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+        c.rgb += (n - 0.5) / 255.0;
+    }
+    o_color = c;
+}
+)";
+
+std::string egl_error_text(const char* what) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s failed (EGL error 0x%04x)", what, eglGetError());
+    return buf;
+}
+
+Result<GLuint, std::string> compile(GLenum kind, const char* source) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        return Err{std::string("shader compile failed: ") + log};
+    }
+    return s;
+}
+
+Result<GLuint, std::string> link_program() {
+    auto vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vs) return Err{vs.error()};
+    auto fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fs) {
+        glDeleteShader(vs.value());
+        return Err{fs.error()};
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs.value());
+    glAttachShader(p, fs.value());
+    glLinkProgram(p);
+    glDeleteShader(vs.value());
+    glDeleteShader(fs.value());
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        return Err{std::string("shader link failed: ") + log};
+    }
+    return p;
+}
+
+DrawElementsBaseVertexFn find_base_vertex() {
+    for (const char* name : {"glDrawElementsBaseVertex", "glDrawElementsBaseVertexOES",
+                             "glDrawElementsBaseVertexEXT"}) {
+        if (auto f = eglGetProcAddress(name)) return reinterpret_cast<DrawElementsBaseVertexFn>(f);
+    }
+    return nullptr;
+}
+
+EGLDisplay open_display(const RenderTarget& target) {
+    if (const auto* x = std::get_if<X11Handles>(&target)) {
+        const EGLAttrib attrs[] = {EGL_PLATFORM_X11_SCREEN_KHR, x->screen, EGL_NONE};
+        return eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, x->display, attrs);
+    }
+    return eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
+Result<EGLSurface, std::string> make_surface(WindowRenderer& r) {
+    const auto* x = std::get_if<X11Handles>(&r.target);
+    if (!x) return EGL_NO_SURFACE;
+    EGLNativeWindowType native = x->window;
+    const EGLSurface s = eglCreateWindowSurface(r.display, r.config, native, nullptr);
+    if (s == EGL_NO_SURFACE) return Err{egl_error_text("eglCreateWindowSurface")};
+    return s;
+}
+
+void delete_target(MsaaTarget& t) {
+    if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+MsaaTarget make_target(std::uint32_t w, std::uint32_t h, std::uint32_t samples, bool depth) {
+    MsaaTarget t{0, 0, 0, w, h};
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8,
+                                     static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples),
+                                         GL_DEPTH24_STENCIL8, static_cast<GLsizei>(w),
+                                         static_cast<GLsizei>(h));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  t.depth);
+    }
+    return t;
+}
+
+// The framebuffer the frame ends up in (before presentation).
+GLuint final_framebuffer(const WindowRenderer& r) {
+    return std::holds_alternative<Offscreen>(r.target) ? r.offscreen.framebuffer : 0;
+}
+
+void apply_texture_set(WindowRenderer& r, const TextureSet& s) {
+    const ColorImage& img = s.image;
+    if (img.rgba.size() != std::size_t(img.width) * img.height * 4) return;
+    GpuTexture& t = r.textures[s.id];
+    if (!t.name) glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLint filter = s.filter == TextureFilter::nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!s.pos) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.width),
+                     static_cast<GLsizei>(img.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.rgba.data());
+        t.width = img.width;
+        t.height = img.height;
+        return;
+    }
+    const auto [x, y] = *s.pos;
+    // A region outside the texture is dropped rather than left to the driver.
+    if (std::uint64_t{x} + img.width > t.width || std::uint64_t{y} + img.height > t.height) return;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(img.width), static_cast<GLsizei>(img.height), GL_RGBA,
+                    GL_UNSIGNED_BYTE, img.rgba.data());
+}
+
+void apply_frees(WindowRenderer& r, const std::vector<std::uint64_t>& ids) {
+    for (std::uint64_t id : ids) {
+        auto it = r.textures.find(id);
+        if (it == r.textures.end()) continue;
+        glDeleteTextures(1, &it->second.name);
+        r.textures.erase(it);
+    }
+}
+
+void setup_gui_state(const WindowRenderer& r, const ImDrawData& dd, std::uint32_t w,
+                     std::uint32_t h) {
+    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(r.program);
+    const float L = dd.DisplayPos.x, R = dd.DisplayPos.x + dd.DisplaySize.x;
+    const float T = dd.DisplayPos.y, B = dd.DisplayPos.y + dd.DisplaySize.y;
+    const float proj[16] = {
+        2.0f / (R - L),    0, 0, 0, 0, 2.0f / (T - B), 0, 0, 0, 0, -1, 0, (R + L) / (L - R),
+        (T + B) / (B - T), 0, 1,
+    };
+    glUniformMatrix4fv(r.u_proj, 1, GL_FALSE, proj);
+    glUniform1i(r.u_tex, 0);
+    glUniform1i(r.u_dither, r.options.dithering ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
+}
+
+// Points to a pixel rectangle, origin top left, clamped to the framebuffer.
+PixelRect to_pixels(ImVec2 min, ImVec2 max, const ImDrawData& dd, float ppp, std::uint32_t w,
+                    std::uint32_t h) {
+    auto px = [&](float v, float origin, std::uint32_t limit) {
+        return std::clamp(std::round((v - origin) * ppp), 0.0f, static_cast<float>(limit));
+    };
+    const float x0 = px(min.x, dd.DisplayPos.x, w), y0 = px(min.y, dd.DisplayPos.y, h);
+    const float x1 = px(max.x, dd.DisplayPos.x, w), y1 = px(max.y, dd.DisplayPos.y, h);
+    return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
+            static_cast<std::int32_t>(std::max(0.0f, x1 - x0)),
+            static_cast<std::int32_t>(std::max(0.0f, y1 - y0))};
+}
+
+PixelRect intersect(PixelRect a, PixelRect b) {
+    const std::int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const std::int32_t x1 = std::min(a.x + a.width, b.x + b.width);
+    const std::int32_t y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void set_scissor(PixelRect c, std::uint32_t h) {
+    glScissor(c.x, static_cast<GLint>(h) - (c.y + c.height), c.width, c.height);
+}
+
+void upload(WindowRenderer& r, const ImDrawData& dd) {
+    const std::size_t vbytes = std::size_t(dd.TotalVtxCount) * sizeof(ImDrawVert);
+    const std::size_t ibytes = std::size_t(dd.TotalIdxCount) * sizeof(ImDrawIdx);
+    glBindVertexArray(r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), nullptr, GL_STREAM_DRAW);
+    std::size_t voff = 0, ioff = 0;
+    for (int i = 0; i < dd.CmdListsCount; ++i) {
+        const ImDrawList* list = dd.CmdLists[i];
+        const std::size_t vb = std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert);
+        const std::size_t ib = std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(voff), static_cast<GLsizeiptr>(vb),
+                        list->VtxBuffer.Data);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(ioff),
+                        static_cast<GLsizeiptr>(ib), list->IdxBuffer.Data);
+        voff += vb;
+        ioff += ib;
+    }
+}
+
+void draw_lists(WindowRenderer& r, const ImDrawData& dd, const std::vector<PaintCallback>& cbs,
+                std::uint32_t w, std::uint32_t h, float ppp) {
+    setup_gui_state(r, dd, w, h);
+    const ScreenDescriptor screen{w, h, ppp};
+    GLint vbase = 0;
+    std::size_t ibase = 0;
+    for (int i = 0; i < dd.CmdListsCount; ++i) {
+        const ImDrawList* list = dd.CmdLists[i];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            const PixelRect clip = to_pixels({cmd.ClipRect.x, cmd.ClipRect.y},
+                                             {cmd.ClipRect.z, cmd.ClipRect.w}, dd, ppp, w, h);
+            if (cmd.UserCallback == paint_callback_marker) {
+                const auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData);
+                if (index == 0 || index > cbs.size()) continue;
+                const PaintCallback& cb = cbs[index - 1];
+                const PixelRect vp = to_pixels(cb.min, cb.max, dd, ppp, w, h);
+                // A callback paints inside its own rectangle only.
+                const PixelRect sc = intersect(clip, vp);
+                if (sc.width <= 0 || sc.height <= 0) continue;
+                glViewport(vp.x, static_cast<GLint>(h) - (vp.y + vp.height), vp.width, vp.height);
+                set_scissor(sc, h);
+                cb.hook->paint({vp, sc, screen}, r.resources);
+                setup_gui_state(r, dd, w, h);
+                continue;
+            }
+            if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+                setup_gui_state(r, dd, w, h);
+                continue;
+            }
+            if (cmd.UserCallback) {
+                cmd.UserCallback(list, &cmd);
+                continue;
+            }
+            if (clip.width <= 0 || clip.height <= 0 || cmd.ElemCount == 0) continue;
+            auto tex = r.textures.find(texture_id_of(cmd.TextureId));
+            if (tex == r.textures.end()) continue;
+            set_scissor(clip, h);
+            glBindTexture(GL_TEXTURE_2D, tex->second.name);
+            const auto offset = (ibase + cmd.IdxOffset) * sizeof(ImDrawIdx);
+            r.draw_base_vertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(offset),
+                               vbase + static_cast<GLint>(cmd.VtxOffset));
+        }
+        vbase += list->VtxBuffer.Size;
+        ibase += static_cast<std::size_t>(list->IdxBuffer.Size);
+    }
+}
+
+void init_vertex_layout(WindowRenderer& r) {
+    glGenVertexArrays(1, &r.vao);
+    glGenBuffers(1, &r.vbo);
+    glGenBuffers(1, &r.ibo);
+    glBindVertexArray(r.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+}
+
+Result<EGLConfig, std::string> choose_config(EGLDisplay d, bool window, bool depth) {
+    const EGLint attrs[] = {EGL_SURFACE_TYPE,
+                            window ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
+                            EGL_RENDERABLE_TYPE,
+                            EGL_OPENGL_ES3_BIT,
+                            EGL_RED_SIZE,
+                            8,
+                            EGL_GREEN_SIZE,
+                            8,
+                            EGL_BLUE_SIZE,
+                            8,
+                            EGL_DEPTH_SIZE,
+                            depth ? 24 : 0,
+                            EGL_STENCIL_SIZE,
+                            depth ? 8 : 0,
+                            EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(d, attrs, &config, 1, &count) || count < 1) {
+        return Err{std::string("no EGL configuration for OpenGL ES 3 with 8-bit colour")};
+    }
+    return config;
+}
+
+}  // namespace
+
+WindowRenderer::~WindowRenderer() {
+    if (display == EGL_NO_DISPLAY) return;
+    if (context != EGL_NO_CONTEXT) {
+        eglMakeCurrent(display, surface, surface, context);
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
+        if (msaa_target) delete_target(*msaa_target);
+        delete_target(offscreen);
+        if (program) glDeleteProgram(program);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+    }
+    if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+}
+
+Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
+    RenderTarget target, const WindowGraphicsOptions& options) {
+    auto r = std::make_unique<WindowRenderer>();
+    r->options = options;
+    r->target = target;
+    r->sample_count = options.sample_count;
+    r->display = open_display(target);
+    if (r->display == EGL_NO_DISPLAY) return Err{egl_error_text("eglGetPlatformDisplay")};
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(r->display, &major, &minor)) {
+        const std::string e = egl_error_text("eglInitialize");
+        r->display = EGL_NO_DISPLAY;
+        return Err{e};
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) return Err{egl_error_text("eglBindAPI")};
+    const bool window = std::holds_alternative<X11Handles>(target);
+    auto config = choose_config(r->display, window, options.depth_stencil);
+    if (!config) return Err{config.error()};
+    r->config = config.value();
+    const EGLint ctx_attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                EGL_NONE};
+    r->context = eglCreateContext(r->display, r->config, EGL_NO_CONTEXT, ctx_attrs);
+    if (r->context == EGL_NO_CONTEXT) return Err{egl_error_text("eglCreateContext")};
+    auto surface = make_surface(*r);
+    if (!surface) return Err{surface.error()};
+    r->surface = surface.value();
+    if (!eglMakeCurrent(r->display, r->surface, r->surface, r->context)) {
+        return Err{egl_error_text("eglMakeCurrent")};
+    }
+    r->draw_base_vertex = find_base_vertex();
+    if (!r->draw_base_vertex)
+        return Err{std::string("the GL driver cannot draw with a base vertex")};
+    auto program = link_program();
+    if (!program) return Err{program.error()};
+    r->program = program.value();
+    r->u_proj = glGetUniformLocation(r->program, "u_proj");
+    r->u_tex = glGetUniformLocation(r->program, "u_tex");
+    r->u_dither = glGetUniformLocation(r->program, "u_dither");
+    init_vertex_layout(*r);
+    return r;
+}
+
+void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
+                                       std::uint32_t height) {
+    eglMakeCurrent(r.display, r.surface, r.surface, r.context);
+    if (r.surface != EGL_NO_SURFACE) {
+        eglSwapInterval(r.display, r.options.present_mode == PresentMode::auto_vsync ? 1 : 0);
+        return;
+    }
+    if (r.offscreen.width == width && r.offscreen.height == height && r.offscreen.framebuffer) {
+        return;
+    }
+    delete_target(r.offscreen);
+    r.offscreen = make_target(width, height, 0, r.options.depth_stencil);
+}
+
+void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::uint32_t width,
+                            std::uint32_t height, float pixels_per_point, FrameOutput out) {
+    if (!eglMakeCurrent(r.display, r.surface, r.surface, r.context)) {
+        // Keep the context current without the surface so that texture
+        // changes still land.
+        r.surface_lost = true;
+        eglMakeCurrent(r.display, EGL_NO_SURFACE, EGL_NO_SURFACE, r.context);
+    }
+    const ImDrawData* dd = out.draw_data;
+    const ScreenDescriptor screen{width, height, pixels_per_point};
+
+    r.resources.insert(ColorTargetFormat{GL_RGBA8});
+    r.resources.insert(
+        MultisampleState{std::max<std::uint32_t>(r.sample_count, 1), ~std::uint64_t{0}, false});
+    for (const TextureSet& s : out.textures.set) apply_texture_set(r, s);
+    if (dd) upload(r, *dd);
+    for (const PaintCallback& cb : out.paint_callbacks) cb.hook->prepare(screen, r.resources);
+    for (const PaintCallback& cb : out.paint_callbacks) cb.hook->finish_prepare(r.resources);
+
+    if (std::pair{width, height} != r.configured_size || !r.msaa_target) {
+        r.configured_size = {width, height};
+        window_renderer_configure_surface(r, width, height);
+        if (r.sample_count >= 2) {
+            if (r.msaa_target) delete_target(*r.msaa_target);
+            r.msaa_target = make_target(width, height, r.sample_count, r.options.depth_stencil);
+        }
+    }
+
+    // Acquisition: a window surface that went away is made anew and the
+    // frame is skipped; the next one paints on the new surface.
+    if (r.surface_lost && std::holds_alternative<X11Handles>(r.target)) {
+        eglMakeCurrent(r.display, EGL_NO_SURFACE, EGL_NO_SURFACE, r.context);
+        if (r.surface != EGL_NO_SURFACE) eglDestroySurface(r.display, r.surface);
+        r.surface = EGL_NO_SURFACE;
+        if (auto s = make_surface(r)) {
+            r.surface = s.value();
+            r.surface_lost = false;
+            window_renderer_configure_surface(r, r.configured_size.first, r.configured_size.second);
+        }
+        apply_frees(r, out.textures.free);
+        return;
+    }
+
+    const GLuint final_fb = final_framebuffer(r);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.msaa_target ? r.msaa_target->framebuffer : final_fb);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT |
+            (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    if (dd && dd->CmdListsCount > 0 && width > 0 && height > 0) {
+        draw_lists(r, *dd, out.paint_callbacks, width, height, pixels_per_point);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (r.msaa_target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msaa_target->framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_fb);
+        const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, final_fb);
+    }
+    apply_frees(r, out.textures.free);
+    if (r.surface != EGL_NO_SURFACE && !eglSwapBuffers(r.display, r.surface)) {
+        const EGLint e = eglGetError();
+        if (e == EGL_BAD_SURFACE || e == EGL_BAD_NATIVE_WINDOW || e == EGL_CONTEXT_LOST) {
+            r.surface_lost = true;
+        }
+    }
+    ++r.frames_painted;
+}
+
+std::vector<std::uint8_t> window_renderer_read_pixels(WindowRenderer& r) {
+    const auto [w, h] = r.configured_size;
+    std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);
+    if (rows.empty()) return rows;
+    eglMakeCurrent(r.display, r.surface, r.surface, r.context);
+    glBindFramebuffer(GL_FRAMEBUFFER, final_framebuffer(r));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE,
+                 rows.data());
+    std::vector<std::uint8_t> top_first(rows.size());
+    const std::size_t stride = std::size_t(w) * 4;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::memcpy(&top_first[y * stride], &rows[(h - 1 - y) * stride], stride);
+    }
+    return top_first;
+}
+
+}  // namespace ostrel

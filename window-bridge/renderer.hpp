@@ -1,0 +1,103 @@
+#pragma once
+// Paints the GUI toolkit's frame output through OpenGL ES 3 on EGL: into an
+// X11 window, or into an offscreen framebuffer when there is no window
+// (tests and benchmarks, on a surfaceless display).
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include <imgui.h>
+
+#include "common/result.hpp"
+#include "window-bridge/paint_callback.hpp"
+#include "window-bridge/textures.hpp"
+
+namespace ostrel {
+
+struct X11Handles {
+    void* display = nullptr;  // Display*
+    unsigned long window = 0;
+    int screen = 0;
+};
+struct Offscreen {};
+using RenderTarget = std::variant<X11Handles, Offscreen>;
+
+enum class PresentMode { auto_vsync, auto_no_vsync };
+
+struct WindowGraphicsOptions {
+    PresentMode present_mode = PresentMode::auto_vsync;
+    bool depth_stencil = false;      // a depth/stencil buffer with the colour target
+    std::uint32_t sample_count = 0;  // below 2: single-sampled
+    bool dithering = true;           // noise below one step of 8 bits against banding
+};
+
+// What one GUI pass hands to the renderer.
+struct FrameOutput {
+    ImDrawData* draw_data = nullptr;  // owned by the toolkit context, valid until its next pass
+    TexturesDelta textures;
+    std::vector<PaintCallback> paint_callbacks;
+};
+
+using DrawElementsBaseVertexFn = void (*)(GLenum, GLsizei, GLenum, const void*, GLint);
+
+struct MsaaTarget {
+    GLuint framebuffer = 0, color = 0, depth = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
+struct GpuTexture {
+    GLuint name = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
+struct WindowRenderer {
+    WindowGraphicsOptions options;
+    RenderTarget target;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    bool surface_lost = false;
+    std::uint32_t sample_count = 0;
+    std::pair<std::uint32_t, std::uint32_t> configured_size{0, 0};
+    std::optional<MsaaTarget> msaa_target;
+    // The offscreen colour target (Offscreen only).
+    MsaaTarget offscreen;
+
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    GLint u_proj = -1, u_tex = -1, u_dither = -1;
+    DrawElementsBaseVertexFn draw_base_vertex = nullptr;
+    std::unordered_map<std::uint64_t, GpuTexture> textures;
+    ResourceStore resources;
+    std::uint64_t frames_painted = 0;
+
+    WindowRenderer() = default;
+    WindowRenderer(const WindowRenderer&) = delete;
+    WindowRenderer& operator=(const WindowRenderer&) = delete;
+    ~WindowRenderer();
+};
+
+Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
+    RenderTarget target, const WindowGraphicsOptions& options);
+
+// Paints one frame of width x height physical pixels. Texture frees of the
+// output are applied whether or not the frame could be painted.
+void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear_linear,
+                            std::uint32_t width, std::uint32_t height, float pixels_per_point,
+                            FrameOutput output);
+
+void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
+                                       std::uint32_t height);
+
+// The last painted offscreen frame as straight RGBA, top row first.
+std::vector<std::uint8_t> window_renderer_read_pixels(WindowRenderer& r);
+
+}  // namespace ostrel

@@ -1,0 +1,218 @@
+// The renderer on a surfaceless EGL display: frames drawn into an offscreen
+// framebuffer and read back.
+#include "window-bridge/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "window-bridge/gui_pass.hpp"
+#include "window-bridge/ui_context.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr std::uint32_t kW = 64, kH = 48;
+
+struct Pixel {
+    std::uint8_t r, g, b, a;
+    friend bool operator==(Pixel, Pixel) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, Pixel p) {
+    return os << '(' << int(p.r) << ',' << int(p.g) << ',' << int(p.b) << ',' << int(p.a) << ')';
+}
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WindowGraphicsOptions options;
+        options.dithering = false;
+        options.sample_count = sample_count();
+        auto r = window_renderer_new(Offscreen{}, options);
+        ASSERT_TRUE(r.ok()) << r.error();
+        renderer = std::move(r).value();
+        ctx = ui_context_new();
+    }
+    void TearDown() override { ui_context_free(ctx); }
+    virtual std::uint32_t sample_count() const { return 0; }
+
+    // One pass at 1 pixel per point, painted over a black background.
+    void paint(const std::function<void(ImDrawList*)>& draw) {
+        GuiInput input;
+        input.screen_size = ImVec2(kW, kH);
+        PassOutput out = ui_run_pass(*ctx, std::move(input),
+                                     [&](UiContext&) { draw(ImGui::GetForegroundDrawList()); });
+        window_renderer_render(*renderer, {0, 0, 0, 1}, kW, kH, out.pixels_per_point,
+                               std::move(out.frame));
+        pixels = window_renderer_read_pixels(*renderer);
+    }
+    Pixel at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * kW + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+
+    std::unique_ptr<WindowRenderer> renderer;
+    UiContext* ctx = nullptr;
+    std::vector<std::uint8_t> pixels;
+};
+
+constexpr Pixel kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255},
+    kBlue{0, 0, 255, 255};
+
+TEST_F(RendererTest, ClearsAndDrawsSolidRectangles) {
+    paint([](ImDrawList* dl) { dl->AddRectFilled({8, 8}, {24, 24}, IM_COL32(255, 0, 0, 255)); });
+    EXPECT_EQ(at(10, 10), kRed);
+    EXPECT_EQ(at(23, 23), kRed);
+    EXPECT_EQ(at(24, 24), kBlack);
+    EXPECT_EQ(at(2, 40), kBlack);
+}
+
+TEST_F(RendererTest, ClipRectangleScissorsTheDraw) {
+    paint([](ImDrawList* dl) {
+        dl->PushClipRect({16, 8}, {32, 40});
+        dl->AddRectFilled({0, 0}, {kW, kH}, IM_COL32(0, 255, 0, 255));
+        dl->PopClipRect();
+    });
+    EXPECT_EQ(at(16, 8), kGreen);
+    EXPECT_EQ(at(31, 39), kGreen);
+    EXPECT_EQ(at(15, 20), kBlack);
+    EXPECT_EQ(at(32, 20), kBlack);
+    EXPECT_EQ(at(20, 7), kBlack);
+    EXPECT_EQ(at(20, 40), kBlack);
+}
+
+ColorImage solid(std::uint32_t w, std::uint32_t h, Pixel p) {
+    ColorImage img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = p.r;
+        img.rgba[i + 1] = p.g;
+        img.rgba[i + 2] = p.b;
+        img.rgba[i + 3] = p.a;
+    }
+    return img;
+}
+
+TEST_F(RendererTest, PartialTextureUpdateChangesOnlyItsRegion) {
+    const std::uint64_t id =
+        texture_register(ctx->textures, solid(4, 4, kRed), TextureFilter::nearest);
+    auto quad = [&](ImDrawList* dl) { dl->AddImage(texture_im_id(id), {0, 0}, {kW, kH}); };
+    paint(quad);
+    EXPECT_EQ(at(5, 5), kRed);
+    EXPECT_EQ(at(60, 44), kRed);
+
+    texture_update(ctx->textures, id, 2, 2, solid(2, 2, kBlue), TextureFilter::nearest);
+    paint(quad);
+    EXPECT_EQ(at(5, 5), kRed);     // texel (0, 0)
+    EXPECT_EQ(at(60, 5), kRed);    // texel (3, 0)
+    EXPECT_EQ(at(40, 30), kBlue);  // texel (2, 2)
+    EXPECT_EQ(at(60, 44), kBlue);  // texel (3, 3)
+
+    // A region reaching past the texture is dropped.
+    texture_update(ctx->textures, id, 3, 3, solid(2, 2, kGreen), TextureFilter::nearest);
+    paint(quad);
+    EXPECT_EQ(at(60, 44), kBlue);
+}
+
+TEST_F(RendererTest, FreedTextureIsReleasedAfterTheFrame) {
+    const std::uint64_t id = texture_register(ctx->textures, solid(2, 2, kGreen));
+    paint([&](ImDrawList* dl) { dl->AddImage(texture_im_id(id), {0, 0}, {8, 8}); });
+    ASSERT_TRUE(renderer->textures.contains(id));
+    texture_free(ctx->textures, id);
+    // The freeing frame still draws with it.
+    paint([&](ImDrawList* dl) { dl->AddImage(texture_im_id(id), {0, 0}, {8, 8}); });
+    EXPECT_EQ(at(4, 4), kGreen);
+    EXPECT_FALSE(renderer->textures.contains(id));
+}
+
+// Records what the renderer handed it and clears its viewport to blue.
+struct RecordingHook : GpuPaintHook {
+    std::vector<std::string> calls;
+    bool saw_format_in_prepare = false;
+    std::uint32_t samples_seen = 0;
+    PaintInfo info;
+
+    void prepare(const ScreenDescriptor&, ResourceStore& res) override {
+        calls.push_back("prepare");
+        auto* f = res.get<ColorTargetFormat>();
+        saw_format_in_prepare = f && f->internal_format == GL_RGBA8;
+        if (auto* m = res.get<MultisampleState>()) samples_seen = m->count;
+    }
+    void finish_prepare(ResourceStore&) override { calls.push_back("finish"); }
+    void paint(const PaintInfo& i, const ResourceStore&) override {
+        calls.push_back("paint");
+        info = i;
+        GLint vp[4];
+        glGetIntegerv(GL_VIEWPORT, vp);
+        EXPECT_EQ(vp[0], i.viewport.x);
+        EXPECT_EQ(vp[2], i.viewport.width);
+        // Leave state behind that the GUI must not inherit.
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(0);
+        glBindVertexArray(0);
+    }
+};
+
+TEST_F(RendererTest, PaintCallbackFindsTargetFormatOnFirstFrameAndGuiStateIsRestored) {
+    auto hook = std::make_shared<RecordingHook>();
+    paint([&](ImDrawList* dl) {
+        ui_add_paint_callback(*ctx, dl, {8, 8}, {24, 20}, hook);
+        dl->AddRectFilled({40, 8}, {48, 16}, IM_COL32(255, 0, 0, 128));
+    });
+    EXPECT_TRUE(hook->saw_format_in_prepare);
+    EXPECT_EQ(hook->samples_seen, 1u);
+    EXPECT_EQ(hook->calls, (std::vector<std::string>{"prepare", "finish", "paint"}));
+    EXPECT_EQ(hook->info.viewport.x, 8);
+    EXPECT_EQ(hook->info.viewport.y, 8);
+    EXPECT_EQ(hook->info.viewport.width, 16);
+    EXPECT_EQ(hook->info.viewport.height, 12);
+    EXPECT_EQ(at(8, 8), kBlue);
+    EXPECT_EQ(at(23, 19), kBlue);
+    EXPECT_EQ(at(24, 12), kBlack);
+    EXPECT_EQ(at(12, 20), kBlack);
+    // Drawn after the callback, blended again.
+    const Pixel half = at(44, 12);
+    EXPECT_NEAR(half.r, 128, 1);
+    EXPECT_EQ(half.g, 0);
+}
+
+TEST_F(RendererTest, DrawListBeyond65536VerticesDrawsEveryQuad) {
+    // 24 x 24 quads of 1 x 1 point, each drawn as many times as needed to
+    // pass the 16-bit index range several times over.
+    paint([](ImDrawList* dl) {
+        for (int rep = 0; rep < 30; ++rep) {
+            for (int y = 0; y < 24; ++y) {
+                for (int x = 0; x < 24; ++x) {
+                    const ImU32 c = rep == 29 ? IM_COL32(0, 255, 0, 255) : IM_COL32(255, 0, 0, 255);
+                    dl->AddRectFilled(ImVec2(x * 2.0f, y * 2.0f),
+                                      ImVec2(x * 2.0f + 1, y * 2.0f + 1), c);
+                }
+            }
+        }
+        EXPECT_GT(dl->VtxBuffer.Size, 65536);
+    });
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) ASSERT_EQ(at(x * 2, y * 2), kGreen) << x << "," << y;
+    }
+    EXPECT_EQ(at(1, 1), kBlack);
+}
+
+class MultisampleRendererTest : public RendererTest {
+    std::uint32_t sample_count() const override { return 4; }
+};
+
+TEST_F(MultisampleRendererTest, DrawsThroughAResolvedFourSampleTarget) {
+    auto hook = std::make_shared<RecordingHook>();
+    paint([&](ImDrawList* dl) {
+        dl->AddRectFilled({8, 8}, {24, 24}, IM_COL32(255, 0, 0, 255));
+        ui_add_paint_callback(*ctx, dl, {40, 8}, {48, 16}, hook);
+    });
+    EXPECT_EQ(hook->samples_seen, 4u);
+    ASSERT_TRUE(renderer->msaa_target.has_value());
+    EXPECT_EQ(at(12, 12), kRed);
+    EXPECT_EQ(at(44, 12), kBlue);
+    EXPECT_EQ(at(30, 30), kBlack);
+}
+
+}  // namespace
+}  // namespace ostrel
