@@ -1,0 +1,228 @@
+// The pure half of the file analysis: block series, gates, loudness range
+// and the curve, fed with synthetic frames and series instead of files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "ostrel-media/analysis_summary.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Energy whose loudness is `lufs`.
+double energy_of(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10.0); }
+
+std::vector<GatingBlock> blocks_at(std::vector<std::pair<double, int>> runs) {
+    std::vector<GatingBlock> out;
+    for (auto [lufs, n] : runs)
+        for (int i = 0; i < n; ++i) out.push_back({energy_of(lufs), lufs});
+    return out;
+}
+
+TEST(IntegratedOf, GatesAsBs1770) {
+    struct Case {
+        const char* what;
+        std::vector<GatingBlock> blocks;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"no blocks", {}, -kInf},
+        {"all below the absolute gate", blocks_at({{-75, 10}}), -kInf},
+        {"exactly -70 does not pass", blocks_at({{-70, 10}}), -kInf},
+        {"steady level", blocks_at({{-23, 50}}), -23},
+        // The relative gate lies near -23 LUFS, so the -30 blocks drop out.
+        {"quiet half gated out", blocks_at({{-30, 100}, {-10, 100}}), -10},
+        // -40 is within 10 LU of the ungated mean of -42.4 and stays.
+        {"quiet blocks kept", blocks_at({{-40, 100}, {-75, 100}}), -40},
+    };
+    for (const Case& c : cases) {
+        const double got = integrated_of(c.blocks);
+        if (std::isinf(c.expected))
+            EXPECT_EQ(got, c.expected) << c.what;
+        else
+            EXPECT_NEAR(got, c.expected, 1e-9) << c.what;
+    }
+}
+
+TEST(LoudnessRangeOf, PercentilesOfGatedValues) {
+    std::vector<double> ramp;
+    for (int i = 0; i < 10; ++i) ramp.push_back(-20.0 + i);
+    std::vector<double> halves(100, -30.0);
+    halves.insert(halves.end(), 100, -10.0);
+    std::vector<double> with_quiet(50, -20.0);
+    with_quiet.insert(with_quiet.end(), 50, -45.0);  // below the -20 LU relative gate
+    with_quiet.push_back(-19.0);
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, 0},
+        {"one value", {-20}, 0},
+        {"only -inf and -70", {-kInf, -70, -70}, 0},
+        // p95 at 8.55 → -11.45, p10 at 0.9 → -19.1.
+        {"interpolated ramp", ramp, 7.65},
+        {"two halves", halves, 20},
+        {"relative gate drops the quiet values", with_quiet, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(loudness_range_of(c.values), c.expected, 1e-9) << c.what;
+
+    EXPECT_EQ(keep_above_absolute_gate(std::vector<double>{-71, -69.99, -70, -kInf, -10}),
+              (std::vector<double>{-69.99, -10}));
+}
+
+TEST(ShortTermSeries, AveragesUpToThirtyBlocks) {
+    std::vector<double> energy(40, 0.0);
+    energy[0] = energy_of(-20);
+    const std::vector<double> st = short_term_series(energy);
+    ASSERT_EQ(st.size(), 40u);
+    EXPECT_NEAR(st[0], -20, 1e-9);
+    EXPECT_NEAR(st[1], -20 - 10 * std::log10(2.0), 1e-9);  // mean over the 2 blocks there are
+    EXPECT_NEAR(st[29], -20 - 10 * std::log10(30.0), 1e-9);
+    EXPECT_EQ(st[30], -kInf);  // block 0 has left the window; the rest is silent
+}
+
+TEST(GatingBlocks, OnePerBlockFromTheFourth) {
+    EXPECT_TRUE(gating_blocks(std::vector<double>(3, 1.0)).empty());
+    const std::vector<GatingBlock> g = gating_blocks(std::vector<double>{1, 2, 3, 6, 0});
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_DOUBLE_EQ(g[0].energy, 3.0);
+    EXPECT_DOUBLE_EQ(g[1].energy, 2.75);
+    EXPECT_NEAR(g[0].loudness, 10 * std::log10(3.0) - 0.691, 1e-12);
+}
+
+TEST(AnalysisCurve, PointsCoverRunsOfBlocks) {
+    struct Case {
+        std::size_t blocks;
+        std::size_t points;
+        std::size_t min_span, max_span;
+    };
+    for (const Case c : {Case{3, 3, 1, 1}, Case{1000, 1000, 1, 1}, Case{1440, 1440, 1, 1},
+                         Case{6000, 1440, 4, 5}, Case{2881, 1440, 2, 3}}) {
+        // Each block's values are its own index, so a point's maxima name its last block.
+        std::vector<double> index(c.blocks);
+        for (std::size_t i = 0; i < c.blocks; ++i) index[i] = static_cast<double>(i);
+        const double duration = static_cast<double>(c.blocks) / 10;
+        const std::vector<AnalysisPoint> pts = analysis_curve(index, index, index, duration);
+        ASSERT_EQ(pts.size(), c.points) << c.blocks;
+        double prev_last = -1;
+        for (std::size_t k = 0; k < pts.size(); ++k) {
+            const double span = pts[k].loudness - prev_last;
+            EXPECT_GE(span, c.min_span) << c.blocks << " point " << k;
+            EXPECT_LE(span, c.max_span) << c.blocks << " point " << k;
+            EXPECT_DOUBLE_EQ(pts[k].time, static_cast<double>(k) / c.points * duration);
+            prev_last = pts[k].loudness;
+        }
+        EXPECT_EQ(prev_last, static_cast<double>(c.blocks - 1));
+    }
+}
+
+TEST(AnalysisCurve, NanNeverWins) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> st = {nan, nan, nan};
+    const std::vector<double> level = {nan, -3, nan};
+    const std::vector<AnalysisPoint> pts = analysis_curve(st, level, level, 0.3);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_EQ(pts[0].loudness, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(pts[1].peak, -3.0f);
+}
+
+TEST(BlockAccumulator, BlockLengthFollowsTheRate) {
+    for (auto [rate, len] :
+         {std::pair{48000.0, 4800u}, {44100.0, 4410u}, {11025.0, 1103u}, {8000.0, 800u}, {1.0, 1u}})
+        EXPECT_EQ(block_accumulator_new(rate).block_len, len) << rate;
+}
+
+BlockAccumulator run(double rate, std::size_t frames, double (*signal)(std::size_t, double)) {
+    BlockAccumulator acc = block_accumulator_new(rate);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double x = signal(i, rate);
+        block_accumulate(acc, x, x);
+    }
+    block_accumulator_finish(acc);
+    return acc;
+}
+
+FileAnalysis summarize(const BlockAccumulator& acc, double rate) {
+    FileAnalysis fa;
+    summarize_blocks(acc, rate, fa);
+    return fa;
+}
+
+TEST(BlockAccumulator, PartialLastBlockUsesItsOwnLength) {
+    const BlockAccumulator acc = run(48000, 12000, [](std::size_t, double) { return 0.5; });
+    ASSERT_EQ(acc.series.rms_db.size(), 3u);
+    for (double rms : acc.series.rms_db) EXPECT_NEAR(rms, 20 * std::log10(0.5), 1e-9);
+    const FileAnalysis fa = summarize(acc, 48000);
+    EXPECT_EQ(fa.points.size(), 3u);
+    EXPECT_EQ(fa.integrated, -kInf);  // three blocks make no gating block
+    EXPECT_DOUBLE_EQ(fa.duration, 0.25);
+}
+
+TEST(BlockAccumulator, SineAtMinus20) {
+    const double amp = std::pow(10.0, -20.0 / 20);
+    const FileAnalysis fa = summarize(
+        run(48000, 480000,
+            [](std::size_t i, double fs) {
+                return std::pow(10.0, -1.0) *
+                       std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / fs);
+            }),
+        48000);
+    EXPECT_NEAR(fa.sample_peak, 20 * std::log10(amp), 0.01);
+    EXPECT_NEAR(fa.rms, -23.0103, 0.001);
+    EXPECT_NEAR(fa.crest, 3.0103, 0.01);
+    EXPECT_NEAR(fa.integrated, -20.0, 0.05);
+    EXPECT_NEAR(fa.loudness_range, 0.0, 0.01);
+    EXPECT_NEAR(fa.true_peak_max, -20.0, 0.02);
+    EXPECT_NEAR(fa.plr, fa.true_peak_max - fa.integrated, 1e-4);
+    EXPECT_EQ(fa.points.size(), 100u);
+}
+
+TEST(BlockAccumulator, SilenceReadsAsFloors) {
+    const FileAnalysis fa =
+        summarize(run(48000, 96000, [](std::size_t, double) { return 0.0; }), 48000);
+    EXPECT_EQ(fa.integrated, -kInf);
+    EXPECT_EQ(fa.loudness_range, 0);
+    for (float v :
+         {fa.true_peak_left, fa.true_peak_right, fa.true_peak_max, fa.sample_peak, fa.rms})
+        EXPECT_EQ(v, -120.0f);
+    EXPECT_EQ(fa.crest, 0.0f);
+    EXPECT_TRUE(std::isnan(fa.plr));
+    ASSERT_EQ(fa.points.size(), 20u);
+    for (const AnalysisPoint& p : fa.points) {
+        EXPECT_EQ(p.loudness, -std::numeric_limits<float>::infinity());
+        EXPECT_EQ(p.peak, -120.0f);
+        EXPECT_EQ(p.rms, -120.0f);
+    }
+}
+
+// The interpolator's output trails its input by about six samples: a peak in
+// the last samples must still be read, whether it falls in a partial block or
+// in a block that closed with the file.
+TEST(BlockAccumulator, PeakInTheLastSampleIsRead) {
+    for (std::size_t frames : {std::size_t{7000}, std::size_t{9600}}) {
+        const BlockAccumulator acc = [&] {
+            BlockAccumulator a = block_accumulator_new(48000);
+            for (std::size_t i = 0; i + 1 < frames; ++i) block_accumulate(a, 0, 0);
+            block_accumulate(a, 1.0, 0);
+            block_accumulator_finish(a);
+            return a;
+        }();
+        const FileAnalysis fa = summarize(acc, 48000);
+        EXPECT_EQ(fa.sample_peak, 0.0f) << frames;
+        EXPECT_NEAR(fa.true_peak_left, 20 * std::log10(0.973), 0.01) << frames;
+        EXPECT_EQ(fa.true_peak_right, -120.0f) << frames;
+        EXPECT_NEAR(acc.series.peak_db.back(), fa.true_peak_max, 1e-6) << frames;
+        EXPECT_NEAR(fa.points.back().peak, fa.true_peak_max, 1e-6) << frames;
+    }
+}
+
+}  // namespace
+}  // namespace ostrel

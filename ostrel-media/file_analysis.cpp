@@ -1,0 +1,79 @@
+#include "ostrel-media/file_analysis.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/saturate.hpp"
+#include "ostrel-media/analysis_summary.hpp"
+#include "ostrel-media/block_series.hpp"
+#include "ostrel-media/codec_name.hpp"
+#include "ostrel-media/media_source.hpp"
+#include "ostrel-media/path_text.hpp"
+#include "ostrel-media/tags.hpp"
+
+namespace ostrel {
+
+namespace {
+
+void feed_buffer(BlockAccumulator& acc, const DecodedBuffer& b) {
+    const float* s = b.samples;
+    if (b.channels == 1) {
+        for (std::size_t i = 0; i < b.frames; ++i) block_accumulate(acc, s[i], s[i]);
+        return;
+    }
+    for (std::size_t i = 0; i < b.frames; ++i, s += b.channels) block_accumulate(acc, s[0], s[1]);
+}
+
+std::uint32_t per_mille(std::uint64_t done, std::uint64_t total, double scale) {
+    const double p = static_cast<double>(done) / static_cast<double>(total) * scale;
+    return saturating_cast<std::uint32_t>(std::clamp(p, 0.0, scale));
+}
+
+void read_track_tags(const MediaSource& src, FileAnalysis& out) {
+    read_tags(out.title, out.artist, dictionary_tags(src.format->metadata));
+    read_tags(out.title, out.artist,
+              dictionary_tags(src.format->streams[src.stream_index]->metadata));
+}
+
+}  // namespace
+
+Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
+                                              std::atomic<std::uint32_t>& progress,
+                                              const std::atomic<bool>& cancel) {
+    auto opened = open_media(path);
+    if (!opened) return Err{std::move(opened).error()};
+    MediaSource& src = *opened.value();
+    const TrackInfo& track = src.track;
+
+    FileAnalysis out;
+    read_track_tags(src, out);
+    BlockAccumulator acc = block_accumulator_new(track.sample_rate);
+    std::size_t channels = 1;
+    auto decoded = decode_track(src, cancel, [&](const DecodedBuffer& b) {
+        feed_buffer(acc, b);
+        channels = b.channels;
+        if (track.total_frames)
+            progress.store(per_mille(acc.frames, *track.total_frames, 1000),
+                           std::memory_order_relaxed);
+    });
+    if (!decoded) return Err{std::move(decoded).error()};
+    block_accumulator_finish(acc);
+    if (acc.frames == 0 || acc.series.energy.empty()) return Err{MediaError{MediaError::NoAudio{}}};
+    progress.store(1000, std::memory_order_relaxed);
+
+    summarize_blocks(acc, track.sample_rate, out);
+    out.name = lossy_utf8(path_file_name(path));
+    out.path = lossy_utf8(path);
+    out.codec = codec_name(track.codec_id);
+    out.bits_per_sample = track.bits_per_sample;
+    out.file_size = src.file_size;
+    if (out.duration > 0)
+        out.bitrate_kbps = saturating_round<std::uint32_t>(static_cast<double>(out.file_size) *
+                                                           8.0 / out.duration / 1000.0);
+    out.sample_rate = track.sample_rate;
+    out.channels = static_cast<std::uint16_t>(
+        std::min<std::size_t>(channels, std::numeric_limits<std::uint16_t>::max()));
+    return out;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,23 @@
+#include "ostrel-media/media_error.hpp"
+
+namespace ostrel {
+
+namespace {
+
+struct Display {
+    std::string operator()(const MediaError::Open& e) const {
+        return "could not open file: " + e.error.message();
+    }
+    std::string operator()(const MediaError::Decode& e) const {
+        return "unsupported or corrupt file: " + e.text;
+    }
+    std::string operator()(MediaError::NoTrack) const { return "no decodable audio track in file"; }
+    std::string operator()(MediaError::Cancelled) const { return "analysis cancelled"; }
+    std::string operator()(MediaError::NoAudio) const { return "file contains no audio"; }
+};
+
+}  // namespace
+
+std::string media_error_display(const MediaError& e) { return std::visit(Display{}, e.value); }
+
+}  // namespace ostrel

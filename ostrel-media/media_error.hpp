@@ -1,0 +1,28 @@
+#pragma once
+// The failures of file analysis and playback decoding. The display text is
+// what the user sees.
+#include <string>
+#include <system_error>
+#include <variant>
+
+namespace ostrel {
+
+struct MediaError {
+    // The file could not be opened; carries the system's error.
+    struct Open {
+        std::error_code error;
+    };
+    // The decoding library refused the file; carries its text.
+    struct Decode {
+        std::string text;
+    };
+    struct NoTrack {};
+    struct Cancelled {};
+    struct NoAudio {};
+
+    std::variant<Open, Decode, NoTrack, Cancelled, NoAudio> value;
+};
+
+std::string media_error_display(const MediaError& e);
+
+}  // namespace ostrel
