@@ -1,0 +1,25 @@
+#include "ostrel-targets/builtin_targets.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ostrel {
+
+extern const unsigned char builtin_targets_json_data[];
+extern const std::size_t builtin_targets_json_size;
+
+std::string_view builtin_targets_json() {
+    return {reinterpret_cast<const char*>(builtin_targets_json_data), builtin_targets_json_size};
+}
+
+std::vector<ReferenceTarget> builtin_targets() {
+    BuiltinFile file;
+    if (!read_json_text(builtin_targets_json(), file)) {
+        std::fputs("builtin_targets.json must parse\n", stderr);
+        std::abort();
+    }
+    for (ReferenceTarget& t : file.presets) t.builtin = true;
+    return std::move(file.presets);
+}
+
+}  // namespace ostrel

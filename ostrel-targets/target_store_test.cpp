@@ -1,0 +1,174 @@
+// The target store: built-ins always there, user targets in "targets.json",
+// refused operations changing nothing in memory or on disk.
+#include "ostrel-targets/target_store.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "ostrel-core/test_env.hpp"
+#include "ostrel-targets/test_targets.hpp"
+
+namespace ostrel {
+namespace {
+
+ReferenceTarget user(const char* id, const char* name) {
+    ReferenceTarget t;
+    t.id = std::string(id);
+    t.name = std::string(name);
+    return t;
+}
+
+class TargetStoreTest : public ::testing::Test {
+  protected:
+    std::filesystem::path file() const { return home_.config() / "targets.json"; }
+    std::string on_disk() const { return test::read_text(file()); }
+    void put(const std::string& text) const { test::write_text(file(), text); }
+    std::vector<std::string> user_names(const TargetStore& s) const {
+        std::vector<std::string> names;
+        for (const auto& t : s.users) names.push_back(t.name);
+        return names;
+    }
+
+    test::TempHome home_;
+};
+
+TEST_F(TargetStoreTest, NoFileGivesTheBuiltinsAndNoError) {
+    TargetStore s = target_store_load(file());
+    EXPECT_EQ(s.builtins.size(), 17u);
+    EXPECT_EQ(s.builtins.front().id, "spotify");
+    EXPECT_EQ(s.builtins.back().id, "raw-default");
+    EXPECT_TRUE(s.users.empty());
+    EXPECT_FALSE(s.load_error);
+    auto all = targets_concat(s.builtins, s.users);
+    EXPECT_EQ(all, s.builtins);
+}
+
+TEST_F(TargetStoreTest, SavesOneTargetOfEachModeAsTheGoldenFile) {
+    TargetStore s = target_store_load(file());
+    ASSERT_TRUE(target_store_upsert(s, test::user_ceiling_target()));
+    ASSERT_TRUE(target_store_upsert(s, test::user_center_target()));
+    EXPECT_EQ(on_disk(), test::golden("ostrel-targets/testdata/targets_one_of_each.json"));
+    EXPECT_FALSE(std::filesystem::exists(home_.config() / "targets.json.tmp"));
+
+    TargetStore again = target_store_load(file());
+    EXPECT_FALSE(again.load_error);
+    EXPECT_EQ(again.users, s.users);
+    auto all = targets_concat(again.builtins, again.users);
+    ASSERT_EQ(all.size(), 19u);
+    EXPECT_EQ(all[17].id, "my-master");
+    EXPECT_EQ(all[18].id, "radio");
+}
+
+TEST_F(TargetStoreTest, FileFlagsAndVersionAreNotTrusted) {
+    put(R"({"version": 7, "presets": [{"id": "a", "name": "A", "builtin": true}]})");
+    TargetStore s = target_store_load(file());
+    ASSERT_FALSE(s.load_error);
+    ASSERT_EQ(s.users.size(), 1u);
+    EXPECT_FALSE(s.users[0].builtin);
+
+    ReferenceTarget claimed = user("b", "B");
+    claimed.builtin = true;
+    ASSERT_TRUE(target_store_upsert(s, claimed));
+    EXPECT_FALSE(s.users[1].builtin);
+    EXPECT_NE(on_disk().find("\"version\": 1,"), std::string::npos);
+    EXPECT_EQ(on_disk().find("\"builtin\": true"), std::string::npos);
+}
+
+TEST_F(TargetStoreTest, RefusedOperationsChangeNothing) {
+    put(R"({"version": 1, "presets": [{"id": "spotify", "name": "Mine"}, {"id": "a", "name": "A"}]})");
+    const std::string before = on_disk();
+    TargetStore s = target_store_load(file());
+    ASSERT_EQ(s.users.size(), 2u);  // a user id equal to a built-in id is still listed
+    const auto users = s.users;
+
+    auto up = target_store_upsert(s, user("spotify", "Changed"));
+    ASSERT_FALSE(up);
+    EXPECT_EQ(up.error().kind, TargetErrorKind::ImmutableBuiltin);
+    EXPECT_EQ(target_error_text(up.error()),
+              "builtin target 'spotify' is immutable \u2014 duplicate it to edit");
+    auto del = target_store_delete(s, "spotify");
+    ASSERT_FALSE(del);
+    EXPECT_EQ(del.error().kind, TargetErrorKind::ImmutableBuiltin);
+    auto missing = target_store_delete(s, "nobody");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, TargetErrorKind::NotFound);
+    EXPECT_EQ(target_error_text(missing.error()), "no target with id 'nobody'");
+    // Ids compare as exact bytes.
+    EXPECT_FALSE(target_store_delete(s, "A"));
+    EXPECT_FALSE(target_store_delete(s, "a "));
+
+    EXPECT_EQ(s.users, users);
+    EXPECT_EQ(on_disk(), before);
+}
+
+TEST_F(TargetStoreTest, UpsertReplacesTheFirstInPlaceAndDeleteRemovesAll) {
+    put(R"({"version": 1, "presets": [{"id": "d", "name": "D1"}, {"id": "e", "name": "E"},
+                                      {"id": "d", "name": "D2"}]})");
+    TargetStore s = target_store_load(file());
+    ASSERT_TRUE(target_store_upsert(s, user("d", "D3")));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"D3", "E", "D2"}));
+    ASSERT_TRUE(target_store_upsert(s, user("f", "F")));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"D3", "E", "D2", "F"}));
+    ASSERT_TRUE(target_store_delete(s, "d"));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"E", "F"}));
+    EXPECT_EQ(user_names(target_store_load(file())), user_names(s));
+    ASSERT_TRUE(target_store_delete(s, "e"));
+    ASSERT_TRUE(target_store_delete(s, "f"));
+    EXPECT_EQ(on_disk(), "{\n  \"version\": 1,\n  \"presets\": []\n}");
+}
+
+TEST_F(TargetStoreTest, UnreadableFilesAreReportedAndKeptAsideOnSave) {
+    struct Case {
+        const char* name;
+        std::string text;
+        TargetErrorKind kind;
+        const char* text_start;
+    };
+    const Case cases[] = {
+        {"bad json", "{\"version\": 1, \"presets\": [", TargetErrorKind::Json,
+         "target file is not valid JSON: "},
+        {"missing name", R"({"version": 1, "presets": [{"id": "x"}]})", TargetErrorKind::Json,
+         "target file is not valid JSON: missing field `name` at line 1 column "},
+        {"not utf-8", "{\"version\": 1, \"presets\": [{\"id\": \"x\", \"name\": \"\xff\"}]}",
+         TargetErrorKind::Io, "target file I/O failed: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.text);
+        TargetStore s = target_store_load(file());
+        ASSERT_TRUE(s.load_error);
+        EXPECT_EQ(s.load_error->kind, c.kind);
+        EXPECT_EQ(target_error_text(*s.load_error).rfind(c.text_start, 0), 0u)
+            << target_error_text(*s.load_error);
+        EXPECT_TRUE(s.users.empty());
+        EXPECT_EQ(s.builtins.size(), 17u);
+
+        ASSERT_TRUE(target_store_upsert(s, user("new", "New")));
+        EXPECT_EQ(test::read_text(home_.config() / "targets.json.unreadable"), c.text);
+        EXPECT_EQ(target_store_load(file()).users.size(), 1u);
+    }
+}
+
+TEST_F(TargetStoreTest, DirectoryInPlaceIsAnIoErrorAndSaveFailsKeepingMemory) {
+    std::filesystem::create_directories(file());
+    TargetStore s = target_store_load(file());
+    ASSERT_TRUE(s.load_error);
+    EXPECT_EQ(s.load_error->kind, TargetErrorKind::Io);
+    auto r = target_store_upsert(s, user("x", "X"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, TargetErrorKind::Io);
+    EXPECT_EQ(s.users.size(), 1u);  // the change stays in memory
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
+TEST_F(TargetStoreTest, PlainFileWhereTheDirectoryShouldBe) {
+    test::write_text(home_.config(), "in the way");
+    TargetStore s = target_store_load(file());
+    auto r = target_store_upsert(s, user("x", "X"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(target_error_text(r.error()).rfind("target file I/O failed: ", 0), 0u);
+    EXPECT_EQ(test::read_text(home_.config()), "in the way");
+}
+
+}  // namespace
+}  // namespace ostrel
