@@ -1,0 +1,378 @@
+// The window bridge without a window: events go in by hand, the window
+// library is a recorder and the renderer draws offscreen.
+#include "window-bridge/editor_window.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+namespace ostrel {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct FakeClipboard : Clipboard {
+    std::string content = "from the clipboard";
+    std::vector<std::string>* stored;
+    explicit FakeClipboard(std::vector<std::string>* s) : stored(s) {}
+    Result<std::string, std::string> text() override { return content; }
+    Result<Unit, std::string> store(const std::string& t) override {
+        stored->push_back(t);
+        return Unit{};
+    }
+};
+
+struct RecordingOps : WindowOps {
+    std::vector<std::string> calls;
+    std::vector<std::string> stored;
+    bool with_clipboard = true;
+    void resize(double w, double h) override { calls.push_back(fmt::format("resize {}x{}", w, h)); }
+    void close() override { calls.push_back("close"); }
+    void set_cursor(CursorShape) override { calls.push_back("cursor"); }
+    void focus() override { calls.push_back("focus"); }
+    Result<std::unique_ptr<Clipboard>, std::string> open_clipboard() override {
+        if (!with_clipboard) return Err{std::string("no clipboard here")};
+        return std::unique_ptr<Clipboard>(std::make_unique<FakeClipboard>(&stored));
+    }
+};
+
+std::string describe(const Modifiers& m) {
+    std::string s;
+    if (m.ctrl) s += "+ctrl";
+    if (m.command) s += "+cmd";
+    if (m.shift) s += "+shift";
+    if (m.alt) s += "+alt";
+    return s;
+}
+
+std::string describe(const GuiEvent& e) {
+    struct V {
+        std::string operator()(const EvPointerMoved& e) {
+            return fmt::format("move {},{}", e.pos.x, e.pos.y);
+        }
+        std::string operator()(const EvPointerButton& e) {
+            return fmt::format("button {} {} at {},{}", int(e.button), e.pressed ? "down" : "up",
+                               e.pos.x, e.pos.y);
+        }
+        std::string operator()(const EvPointerGone&) { return "gone"; }
+        std::string operator()(const EvWheel& e) {
+            return fmt::format("wheel {} {},{}", e.unit == WheelUnit::line ? "lines" : "points",
+                               e.delta.x, e.delta.y);
+        }
+        std::string operator()(const EvKey& e) {
+            return fmt::format("key {} {}{}", int(e.key), e.pressed ? "down" : "up",
+                               describe(e.modifiers));
+        }
+        std::string operator()(const EvText& e) { return "text " + e.text; }
+        std::string operator()(const EvCopy&) { return "copy"; }
+        std::string operator()(const EvCut&) { return "cut"; }
+        std::string operator()(const EvPaste& e) { return "paste " + e.text; }
+        std::string operator()(const EvFocus& e) { return e.focused ? "focus in" : "focus out"; }
+    };
+    return std::visit(V{}, e);
+}
+
+std::vector<std::string> drain(EditorWindow& w) {
+    std::vector<std::string> out;
+    for (const GuiEvent& e : w.input.events) out.push_back(describe(e));
+    w.input.events.clear();
+    return out;
+}
+
+std::string key(GuiKey k, const char* rest) { return fmt::format("key {} {}", int(k), rest); }
+
+class BridgeTest : public ::testing::Test {
+  protected:
+    void SetUp() override { unsetenv("OSTREL_RESIZE_DEBUG"); }
+    void open(std::optional<float> fixed_scale = std::nullopt, double lw = 1100, double lh = 740) {
+        EditorWindowOptions options;
+        options.fixed_scale = fixed_scale;
+        options.logical_width = lw;
+        options.logical_height = lh;
+        options.graphics.dithering = false;
+        auto w = editor_window_new(ops, Offscreen{}, options, nullptr,
+                                   [this](UiContext& c, WindowQueue& q) {
+                                       seen_display = ImGui::GetIO().DisplaySize;
+                                       seen_fb_scale = ImGui::GetIO().DisplayFramebufferScale.x;
+                                       if (on_frame) on_frame(c, q);
+                                   });
+        ASSERT_TRUE(w.ok()) << w.error();
+        window = std::move(w).value();
+        window->now = [this] { return clock; };
+    }
+    void resized(float lw, float lh, std::uint32_t pw, std::uint32_t ph, double scale) {
+        handle_event(*window, WinResized{{lw, lh}, pw, ph, scale});
+    }
+    WinKey key_event(PhysicalKey p, LogicalKey l, bool pressed) {
+        return WinKey{p, std::move(l), pressed, false};
+    }
+
+    RecordingOps ops;
+    std::unique_ptr<EditorWindow> window;
+    Clock::time_point clock = Clock::time_point{} + std::chrono::hours(1);
+    std::function<void(UiContext&, WindowQueue&)> on_frame;
+    ImVec2 seen_display;
+    float seen_fb_scale = 0;
+};
+
+TEST_F(BridgeTest, ScaleAndZoomSetTheScreenInPointsAndThePaintDensity) {
+    open();
+    window->ui->zoom = 1.5f;
+    resized(600, 450, 1200, 900, 2.0);
+    draw_frame(*window);
+    EXPECT_FLOAT_EQ(seen_display.x, 400.0f);
+    EXPECT_FLOAT_EQ(seen_display.y, 300.0f);
+    EXPECT_FLOAT_EQ(seen_fb_scale, 3.0f);
+    // The resize scheduled a paint at the full physical size.
+    EXPECT_EQ(window->renderer->frames_painted, 1u);
+    EXPECT_EQ(window->renderer->configured_size,
+              (std::pair<std::uint32_t, std::uint32_t>{1200, 900}));
+}
+
+TEST_F(BridgeTest, PointerAndWheelArithmetic) {
+    open();
+    window->ui->zoom = 1.5f;
+    handle_event(*window, WinPointerMoved{{300, 150}, {}});
+    EXPECT_THAT(drain(*window), ElementsAre("move 200,100"));
+
+    window->ui->zoom = 1.0f;
+    resized(600, 450, 1200, 900, 2.0);
+    handle_event(*window, WinWheel{false, {0, 10}, {}});
+    handle_event(*window, WinWheel{true, {0, 1}, {}});
+    EXPECT_THAT(drain(*window), ElementsAre("wheel points 0,5", "wheel lines 0,1"));
+}
+
+TEST_F(BridgeTest, ClickWithoutKeyboardFocusTakesFocusFirst) {
+    open();
+    handle_event(*window, WinPointerMoved{{10, 20}, {}});
+    handle_event(*window, WinButton{MouseButton::left, true, {}});
+    handle_event(*window, WinButton{MouseButton::left, false, {}});
+    handle_event(*window, WinButton{MouseButton::other, true, {}});
+    EXPECT_THAT(ops.calls, ElementsAre("focus", "focus"));
+    EXPECT_THAT(drain(*window),
+                ElementsAre("move 10,20", "button 0 down at 10,20", "button 0 up at 10,20"));
+
+    handle_event(*window, WinFocus{true});
+    ops.calls.clear();
+    handle_event(*window, WinButton{MouseButton::right, true, {}});
+    EXPECT_THAT(ops.calls, IsEmpty());
+}
+
+TEST_F(BridgeTest, ButtonsBeforeAnyPointerPositionAreDropped) {
+    open();
+    handle_event(*window, WinButton{MouseButton::left, true, {}});
+    EXPECT_THAT(drain(*window), IsEmpty());
+    handle_event(*window, WinPointerMoved{{1, 1}, {}});
+    handle_event(*window, WinPointerLeft{});
+    handle_event(*window, WinButton{MouseButton::left, true, {}});
+    EXPECT_THAT(drain(*window), ElementsAre("move 1,1", "gone"));
+}
+
+TEST_F(BridgeTest, KeyboardShortcutsAndText) {
+    open();
+    const auto ctrl_down =
+        key_event(PhysicalKey::ControlLeft, LogicalKey::key(NamedKey::Control), true);
+    const auto ctrl_up =
+        key_event(PhysicalKey::ControlLeft, LogicalKey::key(NamedKey::Control), false);
+    struct Case {
+        bool with_ctrl;
+        PhysicalKey physical;
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {true, PhysicalKey::KeyC, "c", {key(GuiKey::C, "down+ctrl+cmd"), "copy"}},
+        {true, PhysicalKey::KeyX, "x", {key(GuiKey::X, "down+ctrl+cmd"), "cut"}},
+        {true,
+         PhysicalKey::KeyV,
+         "v",
+         {key(GuiKey::V, "down+ctrl+cmd"), "paste from the clipboard"}},
+        {true, PhysicalKey::Other, "a", {key(GuiKey::A, "down+ctrl+cmd")}},
+        {false, PhysicalKey::Other, "a", {key(GuiKey::A, "down"), "text a"}},
+        {false, PhysicalKey::Other, "A", {"text A"}},
+        {false, PhysicalKey::Other, "7", {key(GuiKey::Num7, "down"), "text 7"}},
+        {false, PhysicalKey::Other, ";", {"text ;"}},
+    };
+    for (const Case& c : cases) {
+        if (c.with_ctrl) handle_event(*window, ctrl_down);
+        drain(*window);
+        handle_event(*window, key_event(c.physical, LogicalKey::character(c.text), true));
+        EXPECT_EQ(drain(*window), c.expected) << c.text << (c.with_ctrl ? " with ctrl" : "");
+        if (c.with_ctrl) handle_event(*window, ctrl_up);
+        drain(*window);
+    }
+    // Releases send the key up and nothing else.
+    handle_event(*window, key_event(PhysicalKey::Other, LogicalKey::character("a"), false));
+    EXPECT_THAT(drain(*window), ElementsAre(key(GuiKey::A, "up")));
+}
+
+TEST_F(BridgeTest, PasteWithoutClipboardSendsNothing) {
+    ops.with_clipboard = false;
+    open();
+    EXPECT_EQ(window->clipboard, nullptr);
+    handle_event(*window,
+                 key_event(PhysicalKey::ControlRight, LogicalKey::key(NamedKey::Control), true));
+    drain(*window);
+    handle_event(*window, key_event(PhysicalKey::KeyV, LogicalKey::character("v"), true));
+    EXPECT_THAT(drain(*window), ElementsAre(key(GuiKey::V, "down+ctrl+cmd")));
+}
+
+TEST_F(BridgeTest, FocusLossReleasesHeldModifiers) {
+    open();
+    handle_event(*window,
+                 key_event(PhysicalKey::ControlLeft, LogicalKey::key(NamedKey::Control), true));
+    handle_event(*window,
+                 key_event(PhysicalKey::ShiftLeft, LogicalKey::key(NamedKey::Shift), true));
+    handle_event(*window, WinFocus{false});
+    drain(*window);
+    // The releases happened in another window; typing here is plain again.
+    handle_event(*window, key_event(PhysicalKey::Other, LogicalKey::character("c"), true));
+    EXPECT_THAT(drain(*window), ElementsAre(key(GuiKey::C, "down"), "text c"));
+}
+
+TEST(TranslateKey, MapsNamedKeysDigitsLowerCaseLettersAndSpace) {
+    struct Case {
+        LogicalKey in;
+        std::optional<GuiKey> out;
+    } cases[] = {
+        {LogicalKey::key(NamedKey::ArrowDown), GuiKey::ArrowDown},
+        {LogicalKey::key(NamedKey::ArrowLeft), GuiKey::ArrowLeft},
+        {LogicalKey::key(NamedKey::ArrowRight), GuiKey::ArrowRight},
+        {LogicalKey::key(NamedKey::ArrowUp), GuiKey::ArrowUp},
+        {LogicalKey::key(NamedKey::Escape), GuiKey::Escape},
+        {LogicalKey::key(NamedKey::Tab), GuiKey::Tab},
+        {LogicalKey::key(NamedKey::Backspace), GuiKey::Backspace},
+        {LogicalKey::key(NamedKey::Enter), GuiKey::Enter},
+        {LogicalKey::key(NamedKey::Insert), GuiKey::Insert},
+        {LogicalKey::key(NamedKey::Delete), GuiKey::Delete},
+        {LogicalKey::key(NamedKey::Home), GuiKey::Home},
+        {LogicalKey::key(NamedKey::End), GuiKey::End},
+        {LogicalKey::key(NamedKey::PageUp), GuiKey::PageUp},
+        {LogicalKey::key(NamedKey::PageDown), GuiKey::PageDown},
+        {LogicalKey::character(" "), GuiKey::Space},
+        {LogicalKey::character("0"), GuiKey::Num0},
+        {LogicalKey::character("9"), GuiKey::Num9},
+        {LogicalKey::character("a"), GuiKey::A},
+        {LogicalKey::character("z"), GuiKey::Z},
+        {LogicalKey::character("zebra"), GuiKey::Z},
+        {LogicalKey::character("Z"), std::nullopt},
+        {LogicalKey::character("-"), std::nullopt},
+        {LogicalKey::character(""), std::nullopt},
+        {LogicalKey::key(NamedKey::F5), std::nullopt},
+        {LogicalKey::key(NamedKey::Shift), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(translate_key(c.in), c.out) << (c.in.named ? int(*c.in.named) : -1) << c.in.text;
+    }
+}
+
+TEST_F(BridgeTest, QueuedResizeDividesByTheZoom) {
+    open();
+    resized(1100, 740, 1100, 740, 1.0);
+    on_frame = [](UiContext& c, WindowQueue& q) {
+        c.zoom = 1.5f;
+        q.physical_size = {1650, 1110};
+    };
+    draw_frame(*window);
+    EXPECT_THAT(ops.calls, ElementsAre("resize 1100x740"));
+    EXPECT_EQ(window->physical_size, (std::pair<std::uint32_t, std::uint32_t>{1100, 740}));
+}
+
+TEST_F(BridgeTest, InnerSizeCommandsResizeToAtLeastOnePixel) {
+    open();
+    on_frame = [](UiContext& c, WindowQueue&) {
+        ui_send_viewport(c, ViewportInnerSize{0, 0});
+        ui_send_viewport(c, ViewportInnerSize{800, 600});
+    };
+    draw_frame(*window);
+    EXPECT_THAT(ops.calls, ElementsAre("resize 1x1", "resize 800x600"));
+}
+
+TEST_F(BridgeTest, CloseRequestAndCloseCommandCloseTheWindow) {
+    open();
+    on_frame = [](UiContext&, WindowQueue& q) { q.close_requested = true; };
+    draw_frame(*window);
+    EXPECT_THAT(ops.calls, ElementsAre("close"));
+    window->close_requested = false;
+    on_frame = [](UiContext& c, WindowQueue&) { ui_send_viewport(c, ViewportClose{}); };
+    draw_frame(*window);
+    EXPECT_THAT(ops.calls, ElementsAre("close", "close"));
+}
+
+TEST_F(BridgeTest, ResizeTraceWhenDebugIsSet) {
+    setenv("OSTREL_RESIZE_DEBUG", "", 1);
+    open();
+    ::testing::internal::CaptureStderr();
+    resized(1100, 740, 1100, 740, 1.0);
+    on_frame = [](UiContext& c, WindowQueue& q) {
+        c.zoom = 1.5f;
+        q.physical_size = {1650, 1110};
+        ui_send_viewport(c, ViewportInnerSize{1100, 740});
+    };
+    draw_frame(*window);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("OSTREL_RESIZE_DEBUG");
+    EXPECT_THAT(err,
+                ::testing::HasSubstr("[resize-debug] window-resized: logical 1100x740 physical "
+                                     "1100x740 scale 1\n"));
+    EXPECT_THAT(err, ::testing::HasSubstr("[resize-debug] viewport-inner-size: 1100x740\n"));
+    EXPECT_THAT(err,
+                ::testing::HasSubstr("[resize-debug] queue-resize: physical 1100x740 ppp_field 1"));
+    EXPECT_THAT(err, ::testing::HasSubstr(" zoom 1.5 -> logical 1100x740\n"));
+}
+
+TEST(RepaintDue, FollowsTheRequestedDelays) {
+    using namespace std::chrono_literals;
+    const Clock::time_point t0 = Clock::time_point{} + 1h;
+    std::optional<Clock::time_point> next;
+    EXPECT_FALSE(repaint_due(next, t0, kNoRepaint));
+    EXPECT_FALSE(next.has_value());
+    EXPECT_FALSE(repaint_due(next, t0, 0.5));
+    EXPECT_EQ(next, t0 + 500ms);
+    // A later tick before the instant replaces it with its own request.
+    EXPECT_FALSE(repaint_due(next, t0 + 100ms, 0.5));
+    EXPECT_EQ(next, t0 + 600ms);
+    EXPECT_FALSE(repaint_due(next, t0 + 200ms, kNoRepaint));
+    EXPECT_EQ(next, t0 + 600ms);
+    EXPECT_TRUE(repaint_due(next, t0 + 600ms, kNoRepaint));
+    EXPECT_FALSE(next.has_value());
+    EXPECT_TRUE(repaint_due(next, t0 + 700ms, 0.0));
+    EXPECT_FALSE(repaint_due(next, t0 + 800ms, 1e300));
+    EXPECT_FALSE(next.has_value());
+}
+
+TEST_F(BridgeTest, TexturesOfUnpaintedPassesReachTheNextPaint) {
+    open();
+    resized(100, 80, 100, 80, 1.0);
+    draw_frame(*window);  // paints: the resize asked for it
+    const auto painted = window->renderer->frames_painted;
+    std::uint64_t id = 0;
+    on_frame = [&](UiContext& c, WindowQueue&) {
+        id = texture_register(c.textures, ColorImage{1, 1, {1, 2, 3, 4}});
+        on_frame = nullptr;
+    };
+    draw_frame(*window);  // nothing asks for a repaint
+    ASSERT_EQ(window->renderer->frames_painted, painted);
+    EXPECT_FALSE(window->renderer->textures.contains(id));
+    handle_event(*window, WinExposed{});
+    draw_frame(*window);
+    EXPECT_EQ(window->renderer->frames_painted, painted + 1);
+    EXPECT_TRUE(window->renderer->textures.contains(id));
+}
+
+TEST(EditorWindowNew, GpuFailureStopsWithTheMessage) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    RecordingOps ops;
+    auto w = editor_window_new(ops, X11Handles{}, EditorWindowOptions{}, nullptr, nullptr);
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    ASSERT_FALSE(w.ok());
+    EXPECT_THAT(w.error(), ::testing::StartsWith("oops! the gpu backend couldn't initialize! \n "));
+}
+
+}  // namespace
+}  // namespace ostrel
