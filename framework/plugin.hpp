@@ -53,6 +53,7 @@ struct Transport {
 
 struct ProcessContext {
     Transport transport;
+    std::uint32_t frames = 0;  // the block's length, also when there are no channels
 };
 
 // Channels of one port: each a slice of the block's samples, all of one length.

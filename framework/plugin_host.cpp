@@ -118,7 +118,8 @@ void PluginHost::process_chunk(const BlockIo& io, std::uint32_t offset, std::uin
         ++main_count;
     {
         std::lock_guard lock(plugin_lock_);
-        plugin_->process(ChannelSpans(main_spans_.data(), main_count), aux_ports_, {transport});
+        plugin_->process(ChannelSpans(main_spans_.data(), main_count), aux_ports_,
+                         {transport, frames});
     }
     queue_->apply_all();
 }

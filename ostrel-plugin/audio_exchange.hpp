@@ -1,0 +1,21 @@
+#pragma once
+// The hand-offs from the audio callback to the editor: the newest meter
+// snapshot through three slots, and the analysed frames through a ring.
+#include <cstddef>
+
+#include "framework/spsc_ring.hpp"
+#include "framework/triple_slot.hpp"
+#include "ostrel-dsp/snapshot.hpp"
+#include "ostrel-media/resample.hpp"
+
+namespace ostrel {
+
+using SnapshotWriter = fw::TripleSlotWriter<MeterSnapshot>;
+using SnapshotReader = fw::TripleSlotReader<MeterSnapshot>;
+
+// About 1.4 s at 48 kHz; when the editor falls behind, new frames are dropped.
+inline constexpr std::size_t sample_ring_frames = 65536;
+using SampleProducer = fw::SpscProducer<StereoFrame>;
+using SampleConsumer = fw::SpscConsumer<StereoFrame>;
+
+}  // namespace ostrel

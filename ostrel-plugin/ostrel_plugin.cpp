@@ -1,0 +1,24 @@
+#include "ostrel-plugin/ostrel_plugin.hpp"
+
+#include "ostrel-plugin/descriptor.hpp"
+#include "ostrel-plugin/process_block.hpp"
+
+namespace ostrel {
+
+const fw::PluginInfo& OstrelPlugin::info() const { return plugin_info(); }
+
+std::unique_ptr<fw::Editor> OstrelPlugin::create_editor(fw::TaskExecutor& executor) {
+    return ostrel::create_editor(object_, executor);
+}
+
+bool OstrelPlugin::initialize(const fw::AudioIoLayout& layout, const fw::BufferConfig& config) {
+    return plugin_initialize(object_, layout, config);
+}
+
+fw::ProcessStatus OstrelPlugin::process(fw::ChannelSpans main,
+                                        std::span<const fw::ChannelSpans> aux,
+                                        const fw::ProcessContext& context) {
+    return process_block(object_, main, aux, context);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,126 @@
+#include "ostrel-plugin/process_block.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ostrel-dsp/denormals.hpp"
+#include "ostrel-plugin/standalone_mode.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Writes the file's frames from `start` into the main buffer; zero past the
+// end. Returns the position after the block.
+std::uint64_t play_into(const PlaybackBuffer& buf, std::uint64_t start,
+                        fw::ChannelSpans main) noexcept {
+    const std::uint64_t n = main.empty() ? 0 : main[0].size();
+    const std::uint64_t count = buf.frames.size();
+    auto frame = [&](std::uint64_t i) noexcept {
+        return i < count ? buf.frames[i] : StereoFrame{0.0f, 0.0f};
+    };
+    if (main.size() == 1) {
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const StereoFrame f = frame(start + i);
+            main[0][i] = (f[0] + f[1]) * 0.5f;
+        }
+    } else if (main.size() >= 2) {
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const StereoFrame f = frame(start + i);
+            main[0][i] = f[0];
+            for (std::size_t c = 1; c < main.size(); ++c) main[c][i] = f[1];
+        }
+    }
+    return start + n;
+}
+
+// Plays one block of a playing file from `start`, read before the playing
+// flag. The position moves on only if the editor stored no seek or "Stop"
+// since then: a compare-exchange, so the editor's write wins.
+void advance_playback(PlaybackState& state, const PlaybackBuffer& buf, fw::ChannelSpans main,
+                      std::uint32_t block, std::uint64_t start) noexcept {
+    std::uint64_t end = main.empty() ? start + block : play_into(buf, start, main);
+    const bool at_end = end >= buf.frames.size();
+    if (at_end) end = buf.frames.size();
+    if (state.position.compare_exchange_strong(start, end) && at_end) state.playing.store(false);
+}
+
+double transport_seconds(const fw::Transport& t) noexcept {
+    if (!t.playing) return kNaN;
+    if (t.pos_seconds) return *t.pos_seconds;
+    if (t.pos_samples) return static_cast<double>(*t.pos_samples) / t.sample_rate;
+    if (t.tempo && t.pos_beats) return *t.pos_beats / *t.tempo * 60.0;
+    return kNaN;
+}
+
+void take_resets(PluginObject& p) noexcept {
+    const bool r = p.params->reset.value();
+    if (r && !p.previous_reset) {
+        meter_reset_measurement(p.meter);
+    } else if (p.reset_request->exchange(false)) {
+        meter_reset_measurement(p.meter);
+    }
+    p.previous_reset = r;
+}
+
+}  // namespace
+
+void feed_meters(MeterEngine& meter, SampleProducer& producer, fw::ChannelSpans channels,
+                 std::size_t count) noexcept {
+    if (count == 0) return;
+    if (count == 1) {
+        meter.channels = 1;
+        for (const float x : channels[0]) meter_process_frame(meter, x, x);
+        for (const float x : channels[0]) producer.push({x, x});
+        return;
+    }
+    meter.channels = 2;
+    const auto left = channels[0];
+    const auto right = channels[1];
+    const std::size_t m = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < m; ++i) meter_process_frame(meter, left[i], right[i]);
+    for (std::size_t i = 0; i < m; ++i) producer.push({left[i], right[i]});
+}
+
+fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
+                                std::span<const fw::ChannelSpans> aux,
+                                const fw::ProcessContext& context) noexcept {
+    if (!denormals_flushed_on_this_thread()) flush_denormals_on_this_thread();
+    const float rate = p.sample_rate->load();
+    bool file_playing = false;
+    bool file_loaded = false;
+    double seconds = kNaN;
+    if (standalone_mode) {
+        PlaybackState& playback = *p.playback;
+        const auto guard = playback.buffer.read();
+        if (const PlaybackBuffer* buf = guard.get()) {
+            file_loaded = true;
+            // The position first: a "Stop" (playing, then position) that lands
+            // after this read makes the update below fail.
+            const std::uint64_t start = playback.position.load();
+            file_playing = playback.playing.load();
+            if (file_playing) advance_playback(playback, *buf, main, context.frames, start);
+            const double r = rate >= 1.0f ? static_cast<double>(rate) : 1.0;
+            seconds = static_cast<double>(playback.position.load()) / r;
+        }
+    }
+    if (!file_loaded) seconds = transport_seconds(context.transport);
+    p.play_position->store(seconds);
+
+    take_resets(p);
+
+    const bool sidechain = p.params->analyze.value() == analyze_pre_sidechain && !aux.empty();
+    const fw::ChannelSpans input = sidechain ? aux[0] : main;
+    feed_meters(p.meter, p.sample_producer, input, input.size());
+
+    while (const auto s = snapshot_ring_take(p.meter.snapshots)) p.snapshot_writer.publish(*s);
+
+    if (standalone_mode && !file_playing && p.monitor_mute->load()) {
+        for (const auto& channel : main) std::fill(channel.begin(), channel.end(), 0.0f);
+    }
+    return fw::ProcessStatus::normal;
+}
+
+}  // namespace ostrel
