@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -34,7 +35,8 @@ void log_line(void* avcl, int av_level, const char* fmt, va_list args) {
     std::size_t len = std::strlen(line);
     while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
     if (len == 0) return;
-    logger->log(level, "ffmpeg: {}", std::string_view(line, len));
+    const std::string message = "ffmpeg: " + std::string(line, len);
+    logger->log(level, spdlog::string_view_t(message.data(), message.size()));
 }
 
 }  // namespace

@@ -15,7 +15,10 @@ namespace ostrel {
 
 namespace {
 
-void feed_buffer(BlockAccumulator& acc, const DecodedBuffer& b) {
+// The true-peak interpolators dominate the analysis; a build for AVX2, chosen
+// at load time where the processor has it, runs them about twice as fast.
+__attribute__((target_clones("avx2", "default"))) void feed_buffer(BlockAccumulator& acc,
+                                                                   const DecodedBuffer& b) {
     const float* s = b.samples;
     if (b.channels == 1) {
         for (std::size_t i = 0; i < b.frames; ++i) block_accumulate(acc, s[i], s[i]);

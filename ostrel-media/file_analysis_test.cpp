@@ -149,7 +149,7 @@ TEST(AnalyzeFile, CancelBeforeAndDuring) {
     std::optional<Result<FileAnalysis, MediaError>> during;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        during = analyze_file(fixture("long_8k.wav"), progress, cancel);
+        during = analyze_file(test::fixture("long", "long_8k.wav"), progress, cancel);
         done = true;
     });
     while (progress.load() == 0 && !done) std::this_thread::yield();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the audio files the media tests read, with the ffmpeg and sox
-# command-line tools: make_fixtures.sh OUTDIR formats|conformance
+# command-line tools: make_fixtures.sh OUTDIR formats|long|conformance
 set -euo pipefail
 out=$1
 set_name=$2
@@ -37,7 +37,9 @@ formats() {
   ff -f lavfi -i "color=c=red:s=16x16:d=0.2" -c:v ffv1 video_only.mkv
   printf 'This is a text file, not audio.\n%.0s' {1..40} > not_audio.wav
   head -c "$(($(stat -c %s tone.flac) / 2))" tone.flac > truncated.flac
+}
 
+long() {
   # Playback: an impulse at frame 1000 of 441000 at 44.1 kHz.
   ff -f lavfi -i "aevalsrc=if(eq(n\,1000)\,0.9\,0)|if(eq(n\,1000)\,0.9\,0):s=44100:d=10" \
      -c:a pcm_f32le impulse.wav
@@ -71,10 +73,25 @@ conformance() {
   sine_steps tech3342_2 "-20 20" "-15 20"
   sine_steps tech3342_3 "-40 20" "-20 20"
   sine_steps tech3342_4 "-50 20" "-35 20" "-20 20" "-35 20" "-50 20"
+  # True peak: a sine of `period` samples at a phase, in both channels.
+  true_peak 15 4 0 0.5
+  true_peak 16 4 45 0.5
+  true_peak 17 6 60 0.5
+  true_peak 18 8 67.5 0.5
+  true_peak 19 4 45 1.4142135623730951
+}
+
+true_peak() {
+  local tone="$4*sin(2*PI*n/$2+$3*PI/180)"
+  # Faded in and out: an abrupt start or end would overshoot between samples.
+  ff -f lavfi -i "aevalsrc=$tone|$tone:s=48000:d=1" \
+     -af "afade=t=in:d=0.1,afade=t=out:st=0.9:d=0.1" -c:a pcm_s24le "tech3341_$1.wav"
+  ff -i "tech3341_$1.wav" -c:a flac "tech3341_$1.flac"
 }
 
 case "$set_name" in
   formats) formats ;;
+  long) long ;;
   conformance) conformance ;;
   *) echo "unknown fixture set: $set_name" >&2; exit 2 ;;
 esac

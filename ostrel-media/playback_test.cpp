@@ -15,7 +15,10 @@
 namespace ostrel {
 namespace {
 
-std::string fixture(const std::string& name) { return test::fixture("formats", name); }
+std::string fixture(const std::string& name) {
+    const bool long_file = name.starts_with("long_") || name == "impulse.wav";
+    return test::fixture(long_file ? "long" : "formats", name);
+}
 
 PlaybackBuffer decode(const std::string& name, std::uint32_t rate) {
     std::atomic<std::uint32_t> progress{0};

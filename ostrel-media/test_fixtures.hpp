@@ -5,7 +5,7 @@
 
 namespace ostrel::test {
 
-// The directory holding fixture set `set` ("formats" or "conformance"); made
+// The directory holding fixture set `set` ("formats", "long" or "conformance"); made
 // on first use. Aborts the test program when the tools fail.
 const std::string& fixture_dir(const std::string& set);
 
