@@ -47,6 +47,9 @@ TEST(JsonTree, RefusesWhatIsNotExactlyOneValue) {
           "\"\xC3\"", "01", "1e999", "NaN", "// c\n{}", "{}\v"}) {
         EXPECT_FALSE(parse_json(text)) << text;
     }
+    for (std::string text : {std::string("{}\0garbage", 10), std::string("{\"a\": \"\0\"}", 10)}) {
+        EXPECT_FALSE(parse_json(text));
+    }
 }
 
 TEST(JsonTree, DeepNestingNeitherOverflowsNorFails) {

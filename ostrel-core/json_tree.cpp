@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -203,6 +204,15 @@ std::string json_error_text(const JsonError& e) {
 Result<JsonDoc, JsonError> parse_json(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         return Err{JsonError{"byte-order mark is not allowed", 1, 1}};
+    }
+    // The parser takes a NUL byte for the end of the input, which would let
+    // anything after it pass; no JSON text holds one.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        std::size_t line =
+            1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + nul, '\n'));
+        std::size_t line_start = text.rfind('\n', nul);
+        std::size_t column = line_start == std::string_view::npos ? nul + 1 : nul - line_start;
+        return Err{JsonError{"NUL byte is not allowed", line, column}};
     }
     TreeBuilder builder(text.data());
     TrackingIter first{text.data(), builder.read_up_to()};

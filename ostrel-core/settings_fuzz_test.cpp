@@ -14,32 +14,6 @@
 namespace ostrel {
 namespace {
 
-std::string mutate(std::string text, std::mt19937& rng) {
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
-    int edits = 1 + static_cast<int>(rng() % 4);
-    for (int e = 0; e < edits && !text.empty(); ++e) {
-        switch (rng() % 4) {
-            case 0:  // flip a byte
-                text[pick(text.size())] = static_cast<char>(rng());
-                break;
-            case 1:  // cut the rest
-                text.resize(pick(text.size()));
-                break;
-            case 2: {  // duplicate a span
-                std::size_t at = pick(text.size());
-                std::size_t len = pick(std::min<std::size_t>(text.size() - at, 64)) + 1;
-                text.insert(pick(text.size() + 1), text.substr(at, len));
-                break;
-            }
-            default: {  // drop a span
-                std::size_t at = pick(text.size());
-                text.erase(at, pick(std::min<std::size_t>(text.size() - at, 16)) + 1);
-            }
-        }
-    }
-    return text;
-}
-
 bool has_non_finite(const InstanceState& s) {
     const WaterfallSettings& w = s.waterfall;
     for (float f : {s.ui_zoom, w.rotate, w.angle, w.projector, w.zoom}) {
@@ -80,7 +54,7 @@ TEST(SettingsFuzz, DamagedFilesLoadWholeOrNotAtAll) {
     };
     std::mt19937 rng(20260715);
     for (int i = 0; i < 4000; ++i) {
-        std::string text = mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
+        std::string text = test::mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
         check_load<AudioPrefs>(text);
         check_load<UpdatePrefs>(text);
         check_load<LayoutState>(text);
@@ -95,7 +69,7 @@ TEST(SettingsFuzz, DamagedFilesOnDiskLoadAsTheDefaults) {
     std::mt19937 rng(48000);
     const std::string golden = test::golden("ostrel-core/testdata/instance_state_default.json");
     for (int i = 0; i < 50; ++i) {
-        std::string text = mutate(golden, rng);
+        std::string text = test::mutate(golden, rng);
         test::write_text(home.config() / "defaults.json", text);
         auto loaded = load_instance_defaults();
         EXPECT_EQ(loaded, instance_state_from_json(text));
