@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "framework/alsa_log.hpp"
 #include "framework/audio_host.hpp"
 
 namespace ostrel::fw {
@@ -66,6 +67,7 @@ class AlsaHost final : public AudioHost {
 }  // namespace
 
 Result<std::unique_ptr<AudioHost>, std::string> open_default_host() {
+    route_alsa_messages();
     return std::unique_ptr<AudioHost>(std::make_unique<AlsaHost>());
 }
 

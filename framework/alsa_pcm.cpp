@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/saturate.hpp"
+#include "framework/alsa_log.hpp"
 
 namespace ostrel::fw {
 namespace {
@@ -62,6 +63,7 @@ Result<std::unique_ptr<AlsaPcm>, std::string> AlsaPcm::open(const std::string& d
                                                             std::uint32_t channels,
                                                             std::uint32_t rate,
                                                             std::uint32_t period) {
+    route_alsa_messages();
     std::unique_ptr<AlsaPcm> p(new AlsaPcm());
     int err = snd_pcm_open(&p->pcm_, device.c_str(),
                            capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, 0);

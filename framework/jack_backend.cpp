@@ -18,6 +18,8 @@ const auto& log() {
     return l;
 }
 
+void jack_message(const char* text) { log()->debug("{}", text); }
+
 jack_port_t* register_port(jack_client_t* c, const std::string& name, unsigned long flags) {
     return jack_port_register(c, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags, 0);
 }
@@ -27,6 +29,8 @@ jack_port_t* register_port(jack_client_t* c, const std::string& name, unsigned l
 Result<std::unique_ptr<Backend>, std::string> JackBackend::open(const std::string& client_name,
                                                                 const StandaloneOptions& options,
                                                                 const AudioIoLayout& layout) {
+    jack_set_error_function(&jack_message);
+    jack_set_info_function(&jack_message);
     jack_status_t status{};
     jack_client_t* client = jack_client_open(client_name.c_str(), JackNoStartServer, &status);
     if (client == nullptr)

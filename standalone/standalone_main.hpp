@@ -1,0 +1,12 @@
+#pragma once
+// The standalone application's entry point: marks the process standalone,
+// completes the command line from "audio.json" and runs the framework's
+// standalone host until the window closes (or, without a window loop, until
+// SIGINT or SIGTERM). Returns the process's exit status.
+#include "framework/standalone_runner.hpp"
+
+namespace ostrel {
+
+int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop = {});
+
+}  // namespace ostrel
