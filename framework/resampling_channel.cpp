@@ -80,27 +80,26 @@ std::uint32_t ResamplingChannel::pull(float* out, std::uint32_t frames, std::uin
         data_.wait_for(lock, std::chrono::microseconds(timeout_us),
                        [&] { return cancelled_ || ring_.size() >= needed; });
     }
-    std::uint32_t from_input = 0;
-    bool starved = false;
+    std::uint32_t consumed = 0;
     for (std::uint32_t i = 0; i < frames; ++i) {
         for (std::uint32_t c = 0; c < channels_; ++c) {
             const float* h = hist_.data() + c;
             out[i * channels_ + c] =
                 cubic(h[0], h[channels_], h[2 * channels_], h[3 * channels_], phase_);
         }
-        if (!starved) ++from_input;
         phase_ += ratio_;
         while (phase_ >= 1.0) {
-            if (!take_input_frame()) {
+            if (take_input_frame()) {
+                ++consumed;
+            } else {
                 // Underrun: the stream goes on with silence.
-                starved = true;
                 std::copy(hist_.begin() + channels_, hist_.end(), hist_.begin());
                 std::fill(hist_.end() - channels_, hist_.end(), 0.0f);
             }
             phase_ -= 1.0;
         }
     }
-    return from_input;
+    return consumed;
 }
 
 }  // namespace ostrel::fw

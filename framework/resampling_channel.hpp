@@ -26,7 +26,7 @@ class ResamplingChannel {
 
     // Consumer: fills `frames` interleaved output frames, waiting at most
     // `timeout_us` for input that has not arrived; what is still missing then
-    // is silence. Returns the frames that came from input.
+    // is silence. Returns the input frames consumed.
     std::uint32_t pull(float* interleaved, std::uint32_t frames, std::uint32_t timeout_us);
 
     void cancel();
