@@ -48,7 +48,7 @@ inline constexpr std::size_t k_snapshot_slots = 16;
 // The oldest waiting snapshot is at read_index, the k-th at
 // (read_index + k) mod 16.
 struct SnapshotRing {
-    std::array<MeterSnapshot, k_snapshot_slots> slots;
+    std::array<MeterSnapshot, k_snapshot_slots> slots{};
     std::size_t read_index = 0;
     std::size_t count = 0;
 };
