@@ -150,6 +150,11 @@ TEST(AtomicSave, FileThatFailedToLoadIsKeptAsideBeforeItIsReplaced) {
     EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.unreadable"));
 }
 
+TEST(AtomicSave, WithoutAHomeDirectoryNothingIsWrittenAndAllIsWell) {
+    EXPECT_TRUE(save_settings_file(std::nullopt, version(3)));
+    EXPECT_EQ(load_settings_file<AudioPrefs>(std::nullopt), std::nullopt);
+}
+
 TEST(SettingsLoad, MissingOrUnreadableFilesGiveTheDefaults) {
     test::TempHome home;
     EXPECT_EQ(load_audio_prefs(), AudioPrefs{});
