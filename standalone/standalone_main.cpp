@@ -10,17 +10,22 @@
 
 namespace ostrel {
 
-int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop) {
+int standalone_run(std::vector<std::string> args, const fw::PluginFactory& make_plugin,
+                   const fw::WindowLoop& window_loop) {
     standalone_mode = true;
     const AudioPrefs prefs = load_audio_prefs();
-    auto args =
-        standalone_args(std::vector<std::string>(argv, argv + argc), prefs, fw::open_default_host);
-    if (!args) {
-        fmt::print(stderr, "{}\n", args.error());
+    auto full = standalone_args(std::move(args), prefs, fw::open_default_host);
+    if (!full) {
+        fmt::print(stderr, "{}\n", full.error());
         return 101;
     }
-    return fw::run_standalone(
-        plugin_info(), [] { return std::make_unique<OstrelPlugin>(); }, args.value(), window_loop);
+    return fw::run_standalone(plugin_info(), make_plugin, full.value(), window_loop);
+}
+
+int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop) {
+    return standalone_run(
+        std::vector<std::string>(argv, argv + argc),
+        [] { return std::make_unique<OstrelPlugin>(); }, window_loop);
 }
 
 }  // namespace ostrel

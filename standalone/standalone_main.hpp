@@ -3,10 +3,18 @@
 // completes the command line from "audio.json" and runs the framework's
 // standalone host until the window closes (or, without a window loop, until
 // SIGINT or SIGTERM). Returns the process's exit status.
+#include <string>
+#include <vector>
+
 #include "framework/standalone_runner.hpp"
 
 namespace ostrel {
 
 int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop = {});
+
+// The same with the argument list (program name first) and the plug-in's
+// construction given; in-process tests build the plug-in themselves.
+int standalone_run(std::vector<std::string> args, const fw::PluginFactory& make_plugin,
+                   const fw::WindowLoop& window_loop);
 
 }  // namespace ostrel

@@ -1,0 +1,89 @@
+#pragma once
+// Runs the real entry point, runner and backend in this process and hands
+// the window loop the editor side's ends (snapshot reader, sample ring
+// consumer, cells) in place of an editor.
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ostrel-plugin/ostrel_plugin.hpp"
+#include "standalone/standalone_main.hpp"
+
+namespace ostrel::e2e {
+
+// HOME and XDG_CONFIG_HOME in a fresh directory for the scope's lifetime.
+class TempHome {
+  public:
+    TempHome() {
+        std::string templ = (std::filesystem::temp_directory_path() / "ostrel-e2e-XXXXXX");
+        root_ = mkdtemp(templ.data());
+        setenv("HOME", root_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        std::filesystem::create_directories(config());
+    }
+    ~TempHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path config() const { return root_ / "config" / "ostrel"; }
+    void write_config(const std::string& name, const std::string& text) const {
+        std::ofstream(config() / name) << text;
+    }
+
+  private:
+    std::filesystem::path root_;
+};
+
+struct LiveRun {
+    OstrelPlugin* plugin = nullptr;
+    std::optional<EditorUiState> editor;  // taken before the framework asks for an editor
+    fw::WindowLoopContext* ctx = nullptr;
+
+    // Pulls the newest snapshot and drains the ring, as an editor frame does.
+    MeterSnapshot snapshot() { return editor->snapshot_reader.read(); }
+    std::size_t drain(std::vector<StereoFrame>* keep = nullptr) {
+        std::size_t n = 0;
+        StereoFrame f;
+        while (editor->sample_consumer.pop(f)) {
+            ++n;
+            if (keep) keep->push_back(f);
+        }
+        return n;
+    }
+    // Sets a parameter the way the editor does, through the host context.
+    void set_param(fw::Param& p, float normalized) {
+        ctx->context->begin_set_parameter(p);
+        ctx->context->set_parameter_normalized(p, normalized);
+        ctx->context->end_set_parameter(p);
+    }
+};
+
+// `body` runs as the window loop; when it returns the runner stops.
+inline int run_live(std::vector<std::string> args, const std::function<void(LiveRun&)>& body) {
+    LiveRun run;
+    auto factory = [&run] {
+        auto p = std::make_unique<OstrelPlugin>();
+        run.plugin = p.get();
+        run.editor = std::move(p->object().editor_state);
+        p->object().editor_state.reset();
+        return p;
+    };
+    args.insert(args.begin(), "ostrel");
+    return standalone_run(std::move(args), factory, [&](fw::WindowLoopContext& ctx) {
+        run.ctx = &ctx;
+        body(run);
+    });
+}
+
+inline void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace ostrel::e2e
