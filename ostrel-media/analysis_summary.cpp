@@ -64,20 +64,21 @@ std::vector<AnalysisPoint> analysis_curve(std::span<const double> short_term,
     return points;
 }
 
-void summarize_blocks(const BlockAccumulator& acc, double sample_rate, FileAnalysis& out) {
-    const BlockSeries& s = acc.series;
+void summarize_blocks(const ChannelAccumulator& left, const ChannelAccumulator& right,
+                      double sample_rate, FileAnalysis& out) {
+    const BlockSeries s = merge_channels(left, right);
     const std::vector<double> short_term = short_term_series(s.energy);
-    out.duration = static_cast<double>(acc.frames) / sample_rate;
+    const auto frames = static_cast<double>(left.frames);
+    out.duration = frames / sample_rate;
     out.points = analysis_curve(short_term, s.peak_db, s.rms_db, out.duration);
     out.integrated = integrated_of(gating_blocks(s.energy));
     out.loudness_range = loudness_range_of(short_term);
 
-    const double tp_left = level_db(acc.true_peak_left);
-    const double tp_right = level_db(acc.true_peak_right);
+    const double tp_left = level_db(left.true_peak);
+    const double tp_right = level_db(right.true_peak);
     const double tp_max = std::max(tp_left, tp_right);
-    const double sample_peak = level_db(acc.sample_peak);
-    const double rms =
-        level_db(std::sqrt(acc.sum_squares / (2.0 * static_cast<double>(acc.frames))));
+    const double sample_peak = level_db(std::max(left.sample_peak, right.sample_peak));
+    const double rms = level_db(std::sqrt((left.sum_squares + right.sum_squares) / (2.0 * frames)));
     out.true_peak_left = static_cast<float>(tp_left);
     out.true_peak_right = static_cast<float>(tp_right);
     out.true_peak_max = static_cast<float>(tp_max);

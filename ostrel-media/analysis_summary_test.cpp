@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ostrel-media/analysis_summary.hpp"
+#include "ostrel-media/channel_pipeline.hpp"
 
 namespace ostrel {
 namespace {
@@ -134,39 +135,47 @@ TEST(AnalysisCurve, NanNeverWins) {
     EXPECT_EQ(pts[1].peak, -3.0f);
 }
 
-TEST(BlockAccumulator, BlockLengthFollowsTheRate) {
+TEST(ChannelAccumulator, BlockLengthFollowsTheRate) {
     for (auto [rate, len] :
          {std::pair{48000.0, 4800u}, {44100.0, 4410u}, {11025.0, 1103u}, {8000.0, 800u}, {1.0, 1u}})
-        EXPECT_EQ(block_accumulator_new(rate).block_len, len) << rate;
+        EXPECT_EQ(channel_accumulator_new(rate).block_len, len) << rate;
 }
 
-BlockAccumulator run(double rate, std::size_t frames, double (*signal)(std::size_t, double)) {
-    BlockAccumulator acc = block_accumulator_new(rate);
+struct Channels {
+    ChannelAccumulator left, right;
+};
+
+Channels run(double rate, std::size_t frames, double (*signal)(std::size_t, double)) {
+    Channels c{channel_accumulator_new(rate), channel_accumulator_new(rate)};
     for (std::size_t i = 0; i < frames; ++i) {
         const double x = signal(i, rate);
-        block_accumulate(acc, x, x);
+        channel_accumulate(c.left, x);
+        channel_accumulate(c.right, x);
     }
-    block_accumulator_finish(acc);
-    return acc;
+    channel_finish(c.left);
+    channel_finish(c.right);
+    return c;
 }
 
-FileAnalysis summarize(const BlockAccumulator& acc, double rate) {
+FileAnalysis summarize(const Channels& c, double rate) {
     FileAnalysis fa;
-    summarize_blocks(acc, rate, fa);
+    summarize_blocks(c.left, c.right, rate, fa);
     return fa;
 }
 
-TEST(BlockAccumulator, PartialLastBlockUsesItsOwnLength) {
-    const BlockAccumulator acc = run(48000, 12000, [](std::size_t, double) { return 0.5; });
-    ASSERT_EQ(acc.series.rms_db.size(), 3u);
-    for (double rms : acc.series.rms_db) EXPECT_NEAR(rms, 20 * std::log10(0.5), 1e-9);
+TEST(ChannelAccumulator, PartialLastBlockUsesItsOwnLength) {
+    const Channels acc = run(48000, 12000, [](std::size_t, double) { return 0.5; });
+    const BlockSeries series = merge_channels(acc.left, acc.right);
+    ASSERT_EQ(series.rms_db.size(), 3u);
+    for (double rms : series.rms_db) EXPECT_NEAR(rms, 20 * std::log10(0.5), 1e-9);
+    EXPECT_NEAR(series.energy[2], series.energy[1], 1e-9);
     const FileAnalysis fa = summarize(acc, 48000);
     EXPECT_EQ(fa.points.size(), 3u);
     EXPECT_EQ(fa.integrated, -kInf);  // three blocks make no gating block
     EXPECT_DOUBLE_EQ(fa.duration, 0.25);
 }
 
-TEST(BlockAccumulator, SineAtMinus20) {
+TEST(ChannelAccumulator, SineAtMinus20) {
     const double amp = std::pow(10.0, -20.0 / 20);
     const FileAnalysis fa = summarize(
         run(48000, 480000,
@@ -185,7 +194,7 @@ TEST(BlockAccumulator, SineAtMinus20) {
     EXPECT_EQ(fa.points.size(), 100u);
 }
 
-TEST(BlockAccumulator, SilenceReadsAsFloors) {
+TEST(ChannelAccumulator, SilenceReadsAsFloors) {
     const FileAnalysis fa =
         summarize(run(48000, 96000, [](std::size_t, double) { return 0.0; }), 48000);
     EXPECT_EQ(fa.integrated, -kInf);
@@ -206,22 +215,78 @@ TEST(BlockAccumulator, SilenceReadsAsFloors) {
 // The interpolator's output trails its input by about six samples: a peak in
 // the last samples must still be read, whether it falls in a partial block or
 // in a block that closed with the file.
-TEST(BlockAccumulator, PeakInTheLastSampleIsRead) {
+TEST(ChannelAccumulator, PeakInTheLastSampleIsRead) {
     for (std::size_t frames : {std::size_t{7000}, std::size_t{9600}}) {
-        const BlockAccumulator acc = [&] {
-            BlockAccumulator a = block_accumulator_new(48000);
-            for (std::size_t i = 0; i + 1 < frames; ++i) block_accumulate(a, 0, 0);
-            block_accumulate(a, 1.0, 0);
-            block_accumulator_finish(a);
-            return a;
-        }();
+        Channels acc{channel_accumulator_new(48000), channel_accumulator_new(48000)};
+        for (std::size_t i = 0; i < frames; ++i) {
+            channel_accumulate(acc.left, i + 1 == frames ? 1.0 : 0.0);
+            channel_accumulate(acc.right, 0);
+        }
+        channel_finish(acc.left);
+        channel_finish(acc.right);
         const FileAnalysis fa = summarize(acc, 48000);
+        const BlockSeries series = merge_channels(acc.left, acc.right);
         EXPECT_EQ(fa.sample_peak, 0.0f) << frames;
         EXPECT_NEAR(fa.true_peak_left, 20 * std::log10(0.973), 0.01) << frames;
         EXPECT_EQ(fa.true_peak_right, -120.0f) << frames;
-        EXPECT_NEAR(acc.series.peak_db.back(), fa.true_peak_max, 1e-6) << frames;
+        EXPECT_NEAR(series.peak_db.back(), fa.true_peak_max, 1e-6) << frames;
         EXPECT_NEAR(fa.points.back().peak, fa.true_peak_max, 1e-6) << frames;
     }
+}
+
+}  // namespace
+}  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// The threads change nothing: a stereo buffer and a mono one through the
+// pipeline give what feeding the accumulators directly gives, to the bit.
+TEST(ChannelPipeline, SameAsFeedingDirectly) {
+    for (std::size_t channels : {std::size_t{1}, std::size_t{2}, std::size_t{6}}) {
+        std::vector<float> interleaved;
+        for (std::size_t i = 0; i < 100000 * channels; ++i)
+            interleaved.push_back(
+                static_cast<float>(std::sin(0.001 * static_cast<double>(i * i % 7919))));
+        Channels direct{channel_accumulator_new(44100), channel_accumulator_new(44100)};
+        for (std::size_t f = 0; f < 100000; ++f) {
+            channel_accumulate(direct.left, interleaved[f * channels]);
+            channel_accumulate(direct.right, interleaved[f * channels + (channels > 1 ? 1 : 0)]);
+        }
+        Channels piped{channel_accumulator_new(44100), channel_accumulator_new(44100)};
+        {
+            ChannelPipeline pipeline(piped.left, piped.right);
+            // Buffers of uneven sizes, as decoders deliver them.
+            for (std::size_t f = 0, n = 1; f < 100000; f += n, n = n * 7 % 5003 + 1) {
+                n = std::min(n, 100000 - f);
+                pipeline.push(DecodedBuffer{interleaved.data() + f * channels, n, channels});
+            }
+            pipeline.finish();
+        }
+        for (Channels* c : {&direct, &piped}) {
+            channel_finish(c->left);
+            channel_finish(c->right);
+        }
+        const FileAnalysis a = summarize(direct, 44100), b = summarize(piped, 44100);
+        EXPECT_EQ(a.integrated, b.integrated) << channels;
+        EXPECT_EQ(a.true_peak_left, b.true_peak_left) << channels;
+        EXPECT_EQ(a.true_peak_right, b.true_peak_right) << channels;
+        EXPECT_EQ(a.rms, b.rms) << channels;
+        EXPECT_EQ(piped.left.block_energy, direct.left.block_energy) << channels;
+        EXPECT_EQ(piped.right.block_peak, direct.right.block_peak) << channels;
+    }
+}
+
+// Abandoning a pipeline midway (a cancelled analysis) stops its threads.
+TEST(ChannelPipeline, StopsWithoutFinish) {
+    ChannelAccumulator left = channel_accumulator_new(48000),
+                       right = channel_accumulator_new(48000);
+    const std::vector<float> samples(2 * 50000, 0.25f);
+    {
+        ChannelPipeline pipeline(left, right);
+        pipeline.push(DecodedBuffer{samples.data(), 50000, 2});
+    }
+    EXPECT_LE(left.frames, 50000u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ostrel-media/block_series.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "ostrel-dsp/window_length.hpp"
@@ -8,40 +9,54 @@
 
 namespace ostrel {
 
-BlockAccumulator block_accumulator_new(double sample_rate) {
-    BlockAccumulator acc;
+ChannelAccumulator channel_accumulator_new(double sample_rate) {
+    ChannelAccumulator acc;
     acc.block_len = window_length(0.1, sample_rate);
-    acc.k_left = acc.k_right = k_weighting_design(sample_rate);
-    acc.tp_left = acc.tp_right = true_peak_new();
+    acc.k_weighting = k_weighting_design(sample_rate);
+    acc.true_peak_detector = true_peak_new();
     return acc;
 }
 
-void block_close(BlockAccumulator& acc) {
-    const auto n = static_cast<double>(acc.count);
-    acc.series.energy.push_back(acc.energy_sum / n);
-    acc.series.peak_db.push_back(level_db(acc.peak));
-    acc.series.rms_db.push_back(level_db(std::sqrt(acc.squares / (2 * n))));
-    acc.energy_sum = 0;
+void channel_block_close(ChannelAccumulator& acc) {
+    acc.block_energy.push_back(acc.energy);
+    acc.block_peak.push_back(acc.peak);
+    acc.block_squares.push_back(acc.squares);
+    acc.energy = 0;
     acc.peak = 0;
     acc.squares = 0;
     acc.count = 0;
 }
 
-void block_accumulator_finish(BlockAccumulator& acc) {
-    double tail_l = 0, tail_r = 0;
-    for (std::size_t i = 1; i < k_true_peak_taps; ++i) {
-        tail_l = std::max(tail_l, true_peak_process(acc.tp_left, 0.0));
-        tail_r = std::max(tail_r, true_peak_process(acc.tp_right, 0.0));
-    }
-    acc.true_peak_left = std::max(acc.true_peak_left, tail_l);
-    acc.true_peak_right = std::max(acc.true_peak_right, tail_r);
-    const double tail = std::max(tail_l, tail_r);
+void channel_finish(ChannelAccumulator& acc) {
+    double tail = 0;
+    for (std::size_t i = 1; i < k_true_peak_taps; ++i)
+        tail = std::max(tail, true_peak_process(acc.true_peak_detector, 0.0));
+    acc.true_peak = std::max(acc.true_peak, tail);
     if (acc.count > 0) {
         acc.peak = std::max(acc.peak, tail);
-        block_close(acc);
-    } else if (!acc.series.peak_db.empty() && tail > 0) {
-        acc.series.peak_db.back() = std::max(acc.series.peak_db.back(), level_db(tail));
+        channel_block_close(acc);
+    } else if (!acc.block_peak.empty()) {
+        acc.block_peak.back() = std::max(acc.block_peak.back(), tail);
     }
+}
+
+BlockSeries merge_channels(const ChannelAccumulator& left, const ChannelAccumulator& right) {
+    assert(left.frames == right.frames);
+    const std::size_t blocks = left.block_energy.size();
+    BlockSeries s;
+    s.energy.reserve(blocks);
+    s.peak_db.reserve(blocks);
+    s.rms_db.reserve(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        // Every block is full but a partial last one.
+        const auto n = static_cast<double>(
+            b + 1 < blocks ? left.block_len : left.frames - (blocks - 1) * left.block_len);
+        s.energy.push_back((left.block_energy[b] + right.block_energy[b]) / n);
+        s.peak_db.push_back(level_db(std::max(left.block_peak[b], right.block_peak[b])));
+        s.rms_db.push_back(
+            level_db(std::sqrt((left.block_squares[b] + right.block_squares[b]) / (2 * n))));
+    }
+    return s;
 }
 
 }  // namespace ostrel

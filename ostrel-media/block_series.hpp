@@ -1,7 +1,7 @@
 #pragma once
-// The per-100 ms series of a file analysis and the whole-file sums, built
-// frame by frame. Mono files are fed as two identical channels; further
-// channels are not fed at all.
+// The per-100 ms series of a file analysis and the whole-file sums. Each
+// channel is accumulated on its own (the two can run on separate threads) and
+// the two are merged at the end. Mono files are fed as two identical channels.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,58 +11,57 @@
 
 namespace ostrel {
 
-struct BlockSeries {
-    std::vector<double> energy;   // mean K-weighted energy of both channels
-    std::vector<double> peak_db;  // highest true peak, dBTP
-    std::vector<double> rms_db;   // RMS of both channels, dBFS
-};
-
-struct BlockAccumulator {
+struct ChannelAccumulator {
     std::size_t block_len;  // frames per block, max(1, round(0.1 · fs))
-    KWeighting k_left, k_right;
-    TruePeakDetector tp_left, tp_right;
-    // The open block.
-    double energy_sum = 0;
+    KWeighting k_weighting;
+    TruePeakDetector true_peak_detector;
+    // The open block: sum of K-weighted squares, highest true peak, sum of squares.
+    double energy = 0;
     double peak = 0;
     double squares = 0;
     std::size_t count = 0;
+    // The closed blocks, the same three values each.
+    std::vector<double> block_energy;
+    std::vector<double> block_peak;
+    std::vector<double> block_squares;
     // The whole file.
-    double true_peak_left = 0;
-    double true_peak_right = 0;
+    double true_peak = 0;
     double sample_peak = 0;
     double sum_squares = 0;
     std::uint64_t frames = 0;
-    BlockSeries series;
 };
 
-BlockAccumulator block_accumulator_new(double sample_rate);
+ChannelAccumulator channel_accumulator_new(double sample_rate);
 
-// Closes the open block, dividing by its own frame count.
-void block_close(BlockAccumulator& acc);
+void channel_block_close(ChannelAccumulator& acc);
 
-inline void block_accumulate(BlockAccumulator& acc, double l, double r) {
-    const double tp_l = true_peak_process(acc.tp_left, l);
-    const double tp_r = true_peak_process(acc.tp_right, r);
-    const double k_l = k_weighting_process(acc.k_left, l);
-    const double k_r = k_weighting_process(acc.k_right, r);
-    acc.energy_sum += k_l * k_l + k_r * k_r;
-    const double tp = tp_l > tp_r ? tp_l : tp_r;
+inline void channel_accumulate(ChannelAccumulator& acc, double x) {
+    const double tp = true_peak_process(acc.true_peak_detector, x);
+    const double k = k_weighting_process(acc.k_weighting, x);
+    acc.energy += k * k;
     if (tp > acc.peak) acc.peak = tp;
-    acc.squares += l * l + r * r;
-    if (tp_l > acc.true_peak_left) acc.true_peak_left = tp_l;
-    if (tp_r > acc.true_peak_right) acc.true_peak_right = tp_r;
-    const double a_l = l < 0 ? -l : l;
-    const double a_r = r < 0 ? -r : r;
-    if (a_l > acc.sample_peak) acc.sample_peak = a_l;
-    if (a_r > acc.sample_peak) acc.sample_peak = a_r;
-    acc.sum_squares += l * l + r * r;
+    acc.squares += x * x;
+    if (tp > acc.true_peak) acc.true_peak = tp;
+    const double a = x < 0 ? -x : x;
+    if (a > acc.sample_peak) acc.sample_peak = a;
+    acc.sum_squares += x * x;
     ++acc.frames;
-    if (++acc.count == acc.block_len) block_close(acc);
+    if (++acc.count == acc.block_len) channel_block_close(acc);
 }
 
 // The end of the file: runs the last samples through the true-peak
-// interpolators (their outputs trail the input by several samples, so a peak
+// interpolator (its output trails the input by several samples, so a peak
 // in the final samples would otherwise be missed) and closes a partial block.
-void block_accumulator_finish(BlockAccumulator& acc);
+void channel_finish(ChannelAccumulator& acc);
+
+// Both channels' blocks merged; every block has both channels' values.
+struct BlockSeries {
+    std::vector<double> energy;   // mean K-weighted energy of both channels
+    std::vector<double> peak_db;  // highest true peak of both, dBTP
+    std::vector<double> rms_db;   // RMS of both channels, dBFS
+};
+
+// Two finished accumulators fed with the same number of frames.
+BlockSeries merge_channels(const ChannelAccumulator& left, const ChannelAccumulator& right);
 
 }  // namespace ostrel

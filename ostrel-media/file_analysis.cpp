@@ -6,6 +6,7 @@
 #include "common/saturate.hpp"
 #include "ostrel-media/analysis_summary.hpp"
 #include "ostrel-media/block_series.hpp"
+#include "ostrel-media/channel_pipeline.hpp"
 #include "ostrel-media/codec_name.hpp"
 #include "ostrel-media/media_source.hpp"
 #include "ostrel-media/path_text.hpp"
@@ -14,18 +15,6 @@
 namespace ostrel {
 
 namespace {
-
-// The true-peak interpolators dominate the analysis; a build for AVX2, chosen
-// at load time where the processor has it, runs them about twice as fast.
-__attribute__((target_clones("avx2", "default"))) void feed_buffer(BlockAccumulator& acc,
-                                                                   const DecodedBuffer& b) {
-    const float* s = b.samples;
-    if (b.channels == 1) {
-        for (std::size_t i = 0; i < b.frames; ++i) block_accumulate(acc, s[i], s[i]);
-        return;
-    }
-    for (std::size_t i = 0; i < b.frames; ++i, s += b.channels) block_accumulate(acc, s[0], s[1]);
-}
 
 std::uint32_t per_mille(std::uint64_t done, std::uint64_t total, double scale) {
     const double p = static_cast<double>(done) / static_cast<double>(total) * scale;
@@ -50,21 +39,29 @@ Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
 
     FileAnalysis out;
     read_track_tags(src, out);
-    BlockAccumulator acc = block_accumulator_new(track.sample_rate);
+    ChannelAccumulator left = channel_accumulator_new(track.sample_rate);
+    ChannelAccumulator right = channel_accumulator_new(track.sample_rate);
     std::size_t channels = 1;
-    auto decoded = decode_track(src, cancel, [&](const DecodedBuffer& b) {
-        feed_buffer(acc, b);
-        channels = b.channels;
-        if (track.total_frames)
-            progress.store(per_mille(acc.frames, *track.total_frames, 1000),
-                           std::memory_order_relaxed);
-    });
-    if (!decoded) return Err{std::move(decoded).error()};
-    block_accumulator_finish(acc);
-    if (acc.frames == 0 || acc.series.energy.empty()) return Err{MediaError{MediaError::NoAudio{}}};
+    std::uint64_t frames = 0;
+    {
+        ChannelPipeline pipeline(left, right);
+        auto decoded = decode_track(src, cancel, [&](const DecodedBuffer& b) {
+            pipeline.push(b);
+            channels = b.channels;
+            frames += b.frames;
+            if (track.total_frames)
+                progress.store(per_mille(frames, *track.total_frames, 1000),
+                               std::memory_order_relaxed);
+        });
+        if (!decoded) return Err{std::move(decoded).error()};
+        pipeline.finish();
+    }
+    channel_finish(left);
+    channel_finish(right);
+    if (frames == 0 || left.block_energy.empty()) return Err{MediaError{MediaError::NoAudio{}}};
     progress.store(1000, std::memory_order_relaxed);
 
-    summarize_blocks(acc, track.sample_rate, out);
+    summarize_blocks(left, right, track.sample_rate, out);
     out.name = lossy_utf8(path_file_name(path));
     out.path = lossy_utf8(path);
     out.codec = codec_name(track.codec_id);

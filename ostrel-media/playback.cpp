@@ -25,12 +25,14 @@ void reserve_declared(std::vector<StereoFrame>& frames, std::uint64_t declared,
 }
 
 void append_buffer(std::vector<StereoFrame>& frames, const DecodedBuffer& b) {
+    const std::size_t start = frames.size();
+    if (frames.capacity() < start + b.frames)
+        frames.reserve(std::max(2 * frames.capacity(), start + b.frames));
+    frames.resize(start + b.frames);
+    StereoFrame* out = frames.data() + start;
+    const std::size_t second = b.channels > 1 ? 1 : 0;
     const float* s = b.samples;
-    if (b.channels == 1) {
-        for (std::size_t i = 0; i < b.frames; ++i) frames.push_back({s[i], s[i]});
-        return;
-    }
-    for (std::size_t i = 0; i < b.frames; ++i, s += b.channels) frames.push_back({s[0], s[1]});
+    for (std::size_t i = 0; i < b.frames; ++i, s += b.channels) out[i] = {s[0], s[second]};
 }
 
 }  // namespace

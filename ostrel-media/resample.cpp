@@ -25,10 +25,10 @@ Err<MediaError> resampler_error(const char* what, soxr_error_t e) {
 }
 
 // Linear-phase sinc whose passband ends at 0.95 of the lower Nyquist
-// frequency, with a precision beyond that of 32-bit float samples.
+// frequency, with about 120 dB of stopband rejection (20-bit precision).
 Result<Soxr, MediaError> create_resampler(double ratio_in, double ratio_out) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, SOXR_LINEAR_PHASE);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
     quality.passband_end = 0.95;
     soxr_error_t error = nullptr;
     Soxr s(soxr_create(ratio_in, ratio_out, 2, &error, &io, &quality, nullptr));

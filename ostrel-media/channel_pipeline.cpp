@@ -1,0 +1,114 @@
+#include "ostrel-media/channel_pipeline.hpp"
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+void accumulate_plain(ChannelAccumulator& acc, const float* x, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) channel_accumulate(acc, x[i]);
+}
+
+__attribute__((target("avx2"))) void accumulate_avx2(ChannelAccumulator& acc, const float* x,
+                                                     std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) channel_accumulate(acc, x[i]);
+}
+
+// The true-peak interpolator dominates the analysis; built for AVX2 it runs
+// about twice as fast. Chosen per slot rather than through an ifunc, which
+// would run before the sanitizers' runtimes are ready.
+void accumulate_run(ChannelAccumulator& acc, const float* x, std::size_t n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        accumulate_avx2(acc, x, n);
+    else
+        accumulate_plain(acc, x, n);
+}
+
+}  // namespace
+
+ChannelPipeline::ChannelPipeline(ChannelAccumulator& left, ChannelAccumulator& right) {
+    for (Slot& s : slots_)
+        for (std::vector<float>& v : s.samples) v.resize(k_slot_frames);
+    workers_[0] = std::thread([this, &left] { run(0, left); });
+    workers_[1] = std::thread([this, &right] { run(1, right); });
+}
+
+ChannelPipeline::~ChannelPipeline() { stop(); }
+
+void ChannelPipeline::run(std::size_t channel, ChannelAccumulator& acc) {
+    for (std::uint64_t next = 0;; ++next) {
+        {
+            std::unique_lock guard(lock_);
+            changed_.wait(guard, [&] { return published_ > next || closed_; });
+            if (published_ <= next) return;
+        }
+        const Slot& slot = slots_[next % k_slots];
+        accumulate_run(acc, slot.samples[channel].data(), slot.frames);
+        {
+            const std::lock_guard guard(lock_);
+            taken_[channel] = next + 1;
+        }
+        changed_.notify_all();
+    }
+}
+
+ChannelPipeline::Slot& ChannelPipeline::open_slot() {
+    Slot& slot = slots_[published_ % k_slots];
+    if (!filling_) {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [&] { return published_ - std::min(taken_[0], taken_[1]) < k_slots; });
+        slot.frames = 0;
+        filling_ = true;
+    }
+    return slot;
+}
+
+void ChannelPipeline::publish() {
+    {
+        const std::lock_guard guard(lock_);
+        ++published_;
+    }
+    filling_ = false;
+    changed_.notify_all();
+}
+
+void ChannelPipeline::push(const DecodedBuffer& b) {
+    const std::size_t second = b.channels > 1 ? 1 : 0;
+    for (std::size_t done = 0; done < b.frames;) {
+        Slot& slot = open_slot();
+        const std::size_t n = std::min(b.frames - done, k_slot_frames - slot.frames);
+        const float* s = b.samples + done * b.channels;
+        float* left = slot.samples[0].data() + slot.frames;
+        float* right = slot.samples[1].data() + slot.frames;
+        for (std::size_t i = 0; i < n; ++i, s += b.channels) {
+            left[i] = s[0];
+            right[i] = s[second];
+        }
+        slot.frames += n;
+        done += n;
+        if (slot.frames == k_slot_frames) publish();
+    }
+}
+
+void ChannelPipeline::finish() {
+    if (filling_ && slots_[published_ % k_slots].frames > 0) publish();
+    {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [&] { return taken_[0] == published_ && taken_[1] == published_; });
+    }
+    stop();
+}
+
+void ChannelPipeline::stop() {
+    {
+        const std::lock_guard guard(lock_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+}
+
+}  // namespace ostrel
