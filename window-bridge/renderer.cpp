@@ -1,6 +1,9 @@
 #include "window-bridge/renderer.hpp"
 
+#define EGL_NO_X11
+#include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,6 @@
 // Paints the GUI toolkit's frame output through OpenGL ES 3 on EGL: into an
 // X11 window, or into an offscreen framebuffer when there is no window
 // (tests and benchmarks, on a surfaceless display).
-#include <EGL/egl.h>
-#include <GLES3/gl3.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -46,25 +43,28 @@ struct FrameOutput {
     std::vector<PaintCallback> paint_callbacks;
 };
 
-using DrawElementsBaseVertexFn = void (*)(GLenum, GLsizei, GLenum, const void*, GLint);
+// GL and EGL names without their headers (which bring Xlib's macros along).
+using GlName = std::uint32_t;
+using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint32_t, const void*,
+                                          std::int32_t);
 
 struct MsaaTarget {
-    GLuint framebuffer = 0, color = 0, depth = 0;
+    GlName framebuffer = 0, color = 0, depth = 0;
     std::uint32_t width = 0, height = 0;
 };
 
 struct GpuTexture {
-    GLuint name = 0;
+    GlName name = 0;
     std::uint32_t width = 0, height = 0;
 };
 
 struct WindowRenderer {
     WindowGraphicsOptions options;
     RenderTarget target;
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLConfig config = nullptr;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;
+    void* display = nullptr;  // EGLDisplay
+    void* config = nullptr;   // EGLConfig
+    void* context = nullptr;  // EGLContext
+    void* surface = nullptr;  // EGLSurface
     bool surface_lost = false;
     std::uint32_t sample_count = 0;
     std::pair<std::uint32_t, std::uint32_t> configured_size{0, 0};
@@ -72,8 +72,8 @@ struct WindowRenderer {
     // The offscreen colour target (Offscreen only).
     MsaaTarget offscreen;
 
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
-    GLint u_proj = -1, u_tex = -1, u_dither = -1;
+    GlName program = 0, vao = 0, vbo = 0, ibo = 0;
+    std::int32_t u_proj = -1, u_tex = -1, u_dither = -1;
     DrawElementsBaseVertexFn draw_base_vertex = nullptr;
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     ResourceStore resources;

@@ -2,6 +2,7 @@
 // framebuffer and read back.
 #include "window-bridge/renderer.hpp"
 
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include "window-bridge/gui_pass.hpp"

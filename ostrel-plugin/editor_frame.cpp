@@ -1,0 +1,138 @@
+#include "ostrel-plugin/editor_frame.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "ostrel-plugin/resize_corner.hpp"
+#include "ostrel-ui/fonts.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr ImGuiWindowFlags kPanelFlags =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+    ImGuiWindowFlags_NoScrollWithMouse;
+
+// Central-area content insets in points: left, right, top, bottom.
+constexpr float kInsetLeft = 16, kInsetRight = 16, kInsetTop = 12, kInsetBottom = 8;
+const ImVec2 kBarPadding{8, 4};
+
+// A button that is drawn as selected or as a plain label; true on a click.
+bool selectable_button(const char* label, bool selected) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleColor(ImGuiCol_Button,
+                          selected ? style.Colors[ImGuiCol_Header] : ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_HeaderHovered]);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, style.Colors[ImGuiCol_HeaderActive]);
+    const bool clicked = ImGui::Button(label);
+    ImGui::PopStyleColor(3);
+    return clicked;
+}
+
+float bottom_bar_height() { return ImGui::GetFrameHeight() + 2 * kBarPadding.y; }
+
+}  // namespace
+
+void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending) {
+    fonts_install(ui.fonts, fonts_setup());
+    const auto [w, h] = window.size();
+    if (w < 600 || h < 480) request_editor_size(pending, window, {1100, 740});
+}
+
+void resize_self_test(UiContext& ui, EditorShell& shell, const EditorFrameShared& shared) {
+    if (!std::getenv("OSTREL_AUTO_RESIZE")) return;
+    const std::uint64_t n = shell.self_test_frame++;
+    if (n == 119) request_editor_size(shared.pending, shared.window, {760, 560});
+    if (n == 239) request_editor_size(shared.pending, shared.window, {1500, 950});
+    if (shell.self_test_frame % 60 != 0) return;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const auto [sw, sh] = shared.window.size();
+    const std::string line = fmt::format(
+        "[resize-debug] frame {} screen-rect {:.0f}x{:.0f} ppp {} stored-size ({}, {})\n",
+        shell.self_test_frame, screen.x, screen.y, ui_pixels_per_point(ui), sw, sh);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void set_analysis_source(fw::GuiContext& setter, PluginParams& params, std::int32_t value) {
+    if (params.analyze.value() == value) return;
+    setter.begin_set_parameter(params.analyze);
+    setter.set_parameter_normalized(params.analyze, params.analyze.preview_normalized(value));
+    setter.end_set_parameter(params.analyze);
+}
+
+void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params) {
+    // The value changes on the audio side between blocks: paint again when
+    // it differs from what was drawn.
+    UiContext& ui = ostrel::ui();
+    std::int32_t& drawn = ui_memory<std::int32_t>(ui, "ostrel-analyze-drawn", -1);
+    if (drawn != params.analyze.value()) ui_request_repaint(ui);
+    drawn = params.analyze.value();
+    const bool sidechain = drawn == analyze_pre_sidechain;
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Analyze");
+    ImGui::SameLine();
+    if (selectable_button("Post (main)", !sidechain)) {
+        set_analysis_source(setter, params, analyze_post_main);
+    }
+    ImGui::SameLine();
+    if (selectable_button("Pre (sidechain)", sidechain)) {
+        set_analysis_source(setter, params, analyze_pre_sidechain);
+    }
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+}
+
+void bottom_bar(fw::GuiContext& setter, PluginParams& params) {
+    analysis_settings_panel(setter, params);
+}
+
+void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState&, EditorShell& shell,
+                  const EditorFrameShared& shared) {
+    resize_self_test(ui, shell, shared);
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const float bar_h = bottom_bar_height();
+
+    // The bottom bar takes its height from the bottom of the window first.
+    ImGui::SetNextWindowPos(ImVec2(0, screen.y - bar_h));
+    ImGui::SetNextWindowSize(ImVec2(screen.x, bar_h));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, kBarPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    if (ImGui::Begin("ostrel-bottom", nullptr, kPanelFlags)) {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const ImVec2 top = ImGui::GetWindowPos();
+        dl->AddLine(top, ImVec2(top.x + screen.x, top.y), ImGui::GetColorU32(ImGuiCol_Separator));
+        bottom_bar(setter, shared.params);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+
+    // The central area: no fill, no stroke; its content inset.
+    const ImRect central(ImVec2(0, 0), ImVec2(screen.x, std::max(0.0f, screen.y - bar_h)));
+    ImGui::SetNextWindowPos(central.Min);
+    ImGui::SetNextWindowSize(central.GetSize());
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    if (ImGui::Begin("ostrel-central", nullptr, kPanelFlags | ImGuiWindowFlags_NoBackground)) {
+        const ImVec2 content(central.GetWidth() - kInsetLeft - kInsetRight,
+                             central.GetHeight() - kInsetTop - kInsetBottom);
+        ImGui::SetCursorPos(ImVec2(kInsetLeft, kInsetTop));
+        if (content.x > 0 && content.y > 0) {
+            ImGui::BeginChild("ostrel-central-content", content, false,
+                              ImGuiWindowFlags_NoBackground);
+            ImGui::EndChild();
+        }
+        resize_corner(ui, central, bar_h, shared.window, shared.pending, shell.resize_drag);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
+}  // namespace ostrel

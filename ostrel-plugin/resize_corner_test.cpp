@@ -1,0 +1,80 @@
+#include "ostrel-plugin/resize_corner.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ostrel-plugin/editor_test_support.hpp"
+
+namespace ostrel {
+namespace {
+
+using Size = fw::WindowSize;
+
+TEST(ResizeCorner, DraggingStopsAtTheMinimumWindowWhateverTheZoom) {
+    const float bar = 27.0f;
+    for (float zoom : {0.7f, 1.0f, 2.0f}) {
+        const auto drag = resize_corner_drag({-500, -500}, {0, 0}, zoom, bar);
+        EXPECT_FLOAT_EQ(drag.first, 420.0f / zoom);
+        EXPECT_EQ(resize_corner_request(drag, zoom, bar), (Size{420, 360})) << zoom;
+    }
+    const auto at2 = resize_corner_drag({-500, -500}, {0, 0}, 2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(at2.first, 210.0f);
+    EXPECT_FLOAT_EQ(at2.second, 180.0f);
+}
+
+TEST(ResizeCorner, RequestIsTheWholeWindowTimesTheZoom) {
+    struct Case {
+        std::pair<float, float> drag;
+        float zoom, bar;
+        Size expected;
+    } cases[] = {
+        {{800, 600}, 1.25f, 0.0f, {1000, 750}},
+        {{800, 600}, 1.25f, 30.0f, {1000, 788}},  // 787.5 rounds up
+        {{1100, 713}, 1.0f, 27.0f, {1100, 740}},
+        {{600, 400}, 0.0f, 0.0f, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resize_corner_request(c.drag, c.zoom, c.bar), c.expected)
+            << c.drag.first << "x" << c.drag.second << " at " << c.zoom;
+    }
+    // The pointer plus 10 points gives the size while dragging.
+    const auto drag = resize_corner_drag({700, 500}, {0, 0}, 1.0f, 27.0f);
+    EXPECT_FLOAT_EQ(drag.first, 710.0f);
+    EXPECT_FLOAT_EQ(drag.second, 510.0f);
+}
+
+TEST(ResizeCorner, ReleaseWithoutMovingKeepsTheWindowSize) {
+    test::EditorRig rig;
+    rig.frame();
+    rig.frame();
+    const ImVec2 grip(1100 - 6, 740 - (ImGui::GetFrameHeight() + 8) - 6);
+    rig.frame({EvPointerMoved{grip}});
+    rig.frame({EvPointerButton{grip, PointerButton::primary, true, {}}});
+    EXPECT_TRUE(rig.shell.resize_drag.has_value());
+    rig.frame({EvPointerButton{grip, PointerButton::primary, false, {}}});
+    rig.frame();
+    EXPECT_FALSE(rig.shell.resize_drag.has_value());
+    EXPECT_EQ(pending_size_get(rig.pending), (Size{1100, 740}));
+    EXPECT_EQ(rig.object->params->editor_window->requested_size(), (Size{1100, 740}));
+}
+
+TEST(ResizeCorner, DragToANewSizeRequestsItAtZoom) {
+    test::EditorRig rig;
+    rig.ui->zoom = 1.25f;
+    const ImVec2 screen(880, 592);  // 1100 x 740 logical at zoom 1.25
+    rig.frame({}, screen);
+    rig.frame({}, screen);
+    const float bar = ImGui::GetFrameHeight() + 8;
+    const ImVec2 grip(screen.x - 6, screen.y - bar - 6);
+    rig.frame({EvPointerMoved{grip}}, screen);
+    rig.frame({EvPointerButton{grip, PointerButton::primary, true, {}}}, screen);
+    const ImVec2 to(790, 490);
+    rig.frame({EvPointerMoved{to}}, screen);
+    rig.frame({EvPointerButton{to, PointerButton::primary, false, {}}}, screen);
+    rig.frame({}, screen);
+    const Size expected = resize_corner_request({800, 500}, 1.25f, bar);
+    EXPECT_EQ(expected.first, 1000u);
+    EXPECT_EQ(pending_size_get(rig.pending), expected);
+}
+
+}  // namespace
+}  // namespace ostrel

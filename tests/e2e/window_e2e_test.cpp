@@ -1,0 +1,282 @@
+// The application's window under Xvfb with the dummy backend: its size, the
+// bottom bar on screen, a click on the analysis source, the resize self-test
+// and closing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib last: its macros clash with ordinary names.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct App {
+    pid_t pid = -1;
+    fs::path home;
+    fs::path stderr_path;
+};
+
+App start_app(const std::string& name, std::vector<std::string> extra_env) {
+    App app;
+    app.home =
+        fs::temp_directory_path() / ("ostrel-window-e2e-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(app.home);
+    fs::create_directories(app.home / "config");
+    app.stderr_path = app.home / "stderr.txt";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.starts_with("HOME=") || v.starts_with("XDG_CONFIG_HOME=") ||
+            v.starts_with("OSTREL_AUTO_RESIZE=")) {
+            continue;
+        }
+        env.push_back(v);
+    }
+    env.push_back("HOME=" + app.home.string());
+    env.push_back("XDG_CONFIG_HOME=" + (app.home / "config").string());
+    env.push_back("OSTREL_NO_UPDATE_CHECK=1");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    for (auto& e : extra_env) env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string bin = OSTREL_BINARY, backend = "--backend", dummy = "dummy";
+    char* argv[] = {bin.data(), backend.data(), dummy.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, app.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&app.pid, bin.c_str(), &fa, nullptr, argv, envp.data()) != 0) app.pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return app;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The exit status, or none when the process is still running after `limit`.
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::optional<Window> find_window(Display* d, const char* title, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+        std::optional<Window> found;
+        for (unsigned i = 0; i < n && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(d, children[i], &name) && name) {
+                if (std::string(name) == title && XGetWindowAttributes(d, children[i], &a) &&
+                    a.map_state == IsViewable) {
+                    found = children[i];
+                }
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        if (found) return found;
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+}
+
+std::pair<int, int> xwininfo_size(Window w) {
+    std::istringstream info(run("xwininfo -id " + std::to_string(w)));
+    int width = -1, height = -1;
+    for (std::string line; std::getline(info, line);) {
+        if (auto p = line.find("Width: "); p != std::string::npos)
+            width = std::stoi(line.substr(p + 7));
+        if (auto p = line.find("Height: "); p != std::string::npos)
+            height = std::stoi(line.substr(p + 8));
+    }
+    return {width, height};
+}
+
+bool wait_size(Window w, std::pair<int, int> size, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (xwininfo_size(w) == size) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+struct Shot {
+    int width = 0, height = 0;
+    std::string rgb;
+    struct Px {
+        int r, g, b;
+    };
+    Px at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * width + x) * 3;
+        return {(unsigned char)rgb[i], (unsigned char)rgb[i + 1], (unsigned char)rgb[i + 2]};
+    }
+};
+
+// Saves the window as PNG (for looking at) and returns its pixels.
+Shot screenshot(Window w, const std::string& name) {
+    fs::create_directories(OSTREL_SHOTS);
+    const std::string base = std::string(OSTREL_SHOTS) + "/" + name;
+    run("xwd -silent -id " + std::to_string(w) + " > " + base + ".xwd");
+    run("convert " + base + ".xwd " + base + ".png");
+    run("convert " + base + ".xwd -depth 8 rgb:" + base + ".rgb");
+    const auto [width, height] = xwininfo_size(w);
+    return {width, height, read_file(base + ".rgb")};
+}
+
+// Columns of a row where a selected (blue-tinted) button is drawn.
+std::vector<int> selected_columns(const Shot& s, int y) {
+    std::vector<int> xs;
+    for (int x = 0; x < s.width; ++x) {
+        const auto p = s.at(x, y);
+        if (p.b > p.r + 35 && p.b > 60) xs.push_back(x);
+    }
+    return xs;
+}
+
+void close_window(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+void click(Display* d, Window w, int x, int y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    run("xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click 1");
+}
+
+class WindowE2E : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "needs an X server (run under xvfb-run)";
+    }
+    void TearDown() override {
+        if (app.pid > 0 && !wait_exit(app.pid, 0ms)) {
+            kill(app.pid, SIGKILL);
+            waitpid(app.pid, nullptr, 0);
+        }
+        if (display) XCloseDisplay(display);
+        fs::remove_all(app.home);
+    }
+    Display* display = nullptr;
+    App app;
+};
+
+TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
+    app = start_app("bar", {});
+    ASSERT_GT(app.pid, 0);
+    const auto w = find_window(display, "Ostrel", 15s);
+    ASSERT_TRUE(w) << read_file(app.stderr_path);
+    EXPECT_EQ(xwininfo_size(*w), (std::pair{1100, 740}));
+    std::this_thread::sleep_for(1500ms);
+
+    const Shot before = screenshot(*w, "bottom-bar");
+    ASSERT_EQ(before.rgb.size(), std::size_t(1100) * 740 * 3);
+    // The bar sits at the bottom; its buttons are 19 points high, centred.
+    const int row = 740 - 14;
+    const std::vector<int> post = selected_columns(before, row);
+    ASSERT_FALSE(post.empty()) << "no selected button in the bottom bar";
+    EXPECT_GT(post.front(), 40);  // after the "Analyze" label
+    EXPECT_LT(post.back(), 200);  // "Post (main)" comes first
+    int label_ink = 0;
+    for (int y = 740 - 24; y < 740 - 4; ++y) {
+        for (int x = 8; x < post.front() - 4; ++x) {
+            const auto p = before.at(x, y);
+            if (p.r > 170 && p.g > 170 && p.b > 170) ++label_ink;
+        }
+    }
+    EXPECT_GT(label_ink, 20) << "the Analyze label is not drawn";
+    // The central area above stays the clear colour.
+    const auto centre = before.at(550, 300);
+    EXPECT_LT(centre.r + centre.g + centre.b, 30);
+
+    click(display, *w, post.back() + 40, row);
+    std::this_thread::sleep_for(1000ms);
+    const Shot after = screenshot(*w, "bottom-bar-sidechain");
+    const std::vector<int> pre = selected_columns(after, row);
+    ASSERT_FALSE(pre.empty());
+    EXPECT_GT(pre.front(), post.back()) << "Pre (sidechain) is not selected after the click";
+
+    const auto t0 = Clock::now();
+    close_window(display, *w);
+    const auto status = wait_exit(app.pid, 2000ms);
+    ASSERT_TRUE(status) << "still running 2 s after the close";
+    EXPECT_EQ(*status, 0) << read_file(app.stderr_path);
+    EXPECT_LT(Clock::now() - t0, 2s);
+    app.pid = -1;
+}
+
+TEST_F(WindowE2E, AutoResizeSelfTestResizesTwiceAndTraces) {
+    app = start_app("resize", {"OSTREL_AUTO_RESIZE=1"});
+    ASSERT_GT(app.pid, 0);
+    const auto w = find_window(display, "Ostrel", 15s);
+    ASSERT_TRUE(w) << read_file(app.stderr_path);
+    EXPECT_TRUE(wait_size(*w, {760, 560}, 15s)) << read_file(app.stderr_path);
+    EXPECT_TRUE(wait_size(*w, {1500, 950}, 15s)) << read_file(app.stderr_path);
+    std::this_thread::sleep_for(300ms);
+    screenshot(*w, "after-auto-resize");
+    close_window(display, *w);
+    const auto status = wait_exit(app.pid, 2000ms);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    app.pid = -1;
+    EXPECT_THAT(read_file(app.stderr_path), ::testing::HasSubstr("[resize-debug] frame 60 "));
+}
+
+}  // namespace

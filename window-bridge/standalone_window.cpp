@@ -1,0 +1,115 @@
+#include "window-bridge/standalone_window.hpp"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <vector>
+
+#include "common/saturate.hpp"
+#include "framework/logger.hpp"
+#include "window-bridge/sdl_window.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(15);
+
+const auto& log() {
+    static const auto l = fw::log_target("window");
+    return l;
+}
+
+int pixels(std::uint32_t logical, float scale) {
+    return std::max(1, saturating_round<int>(double(logical) * scale));
+}
+
+// Collects what arrived before the next tick (waiting at most until then).
+std::vector<SDL_Event> next_events(Clock::time_point tick) {
+    std::vector<SDL_Event> batch;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(tick - Clock::now());
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::max<int>(0, static_cast<int>(wait.count())))) {
+        batch.push_back(e);
+        while (SDL_PollEvent(&e)) batch.push_back(e);
+    }
+    return batch;
+}
+
+void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
+    const Uint32 id = SDL_GetWindowID(window);
+    SdlEditorWindow* w = sdl_lookup(id);
+    if (!w) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const float scale = w->ops->scale();
+    handle_event(*w->editor, WinResized{ImVec2(width / scale, height / scale), std::uint32_t(width),
+                                        std::uint32_t(height), 1.0});
+    Clock::time_point tick = Clock::now();
+    bool closed = false;
+    while (!closed && !terminate.load()) {
+        const std::vector<SDL_Event> batch = next_events(tick);
+        std::vector<SDL_Event> mine;
+        for (const SDL_Event& e : batch) {
+            if (e.type == SDL_QUIT) closed = true;
+            mine.push_back(e);
+        }
+        for (const WindowEvent& e : translate_sdl_events(mine, scale)) {
+            handle_event(*w->editor, e);
+            if (std::holds_alternative<WinWillClose>(e)) closed = true;
+        }
+        if (closed || w->ops->close_requested()) break;
+        const auto now = Clock::now();
+        if (now < tick) continue;
+        draw_frame(*w->editor);
+        tick += kTick;
+        if (tick < now) tick = now + kTick;
+        if (w->ops->close_requested()) break;
+    }
+}
+
+int run_window(fw::WindowLoopContext& c) {
+    if (!c.editor) {
+        while (!c.terminate->load()) c.terminate->wait(false);
+        return 0;
+    }
+    // The runner owns SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log()->error("cannot open a window: {}", SDL_GetError());
+        return 1;
+    }
+    const float scale = c.dpi_scale.value_or(1.0f);
+    if (c.dpi_scale) c.editor->set_scale(scale);
+    const auto [w, h] = c.editor->size();
+    SDL_Window* window =
+        SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         pixels(w, scale), pixels(h, scale), SDL_WINDOW_SHOWN);
+    if (!window) {
+        log()->error("cannot open a window: {}", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 1;
+    }
+    fw::Editor* editor = c.editor;
+    if (c.host) {
+        c.host->set_resize_handler([editor, window, scale] {
+            const auto [ew, eh] = editor->size();
+            SDL_SetWindowSize(window, pixels(ew, scale), pixels(eh, scale));
+            return true;
+        });
+    }
+    auto handle = editor->open(fw::ParentWindow{SDL_GetWindowID(window)}, c.context);
+    const int status = handle ? 0 : 1;
+    if (handle) run_events(window, *c.terminate);
+    if (c.host) c.host->set_resize_handler(nullptr);
+    handle.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return status;
+}
+}  // namespace
+
+void standalone_window_loop(fw::WindowLoopContext& c) { c.exit_status = run_window(c); }
+
+}  // namespace ostrel
