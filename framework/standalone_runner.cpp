@@ -113,10 +113,12 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
         }
     });
 
+    int window_status = 0;
     if (window_loop) {
         WindowLoopContext ctx{host.editor(),     host.gui_context(), info.name,
                               options.dpi_scale, &terminate,         &host};
         window_loop(ctx);
+        window_status = ctx.exit_status;
     } else {
         terminate.wait(false);
     }
@@ -125,7 +127,7 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
     audio_thread.join();
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
-    return audio_failed.load() ? 1 : 0;
+    return audio_failed.load() ? 1 : window_status;
 }
 
 }  // namespace ostrel::fw

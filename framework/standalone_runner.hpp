@@ -31,6 +31,8 @@ struct WindowLoopContext {
     // The hosted plug-in, for the window code's resize handler and for
     // in-process tests.
     PluginHost* host = nullptr;
+    // The loop sets a non-zero exit status when it could show no window.
+    int exit_status = 0;
 };
 
 // Runs on the main thread and returns when the window is gone.

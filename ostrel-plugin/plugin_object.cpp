@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ostrel-core/audio_prefs.hpp"
-#include "ostrel-plugin/headless_editor.hpp"
+#include "ostrel-plugin/editor.hpp"
 
 namespace ostrel {
 
@@ -42,7 +42,7 @@ std::unique_ptr<fw::Editor> create_editor(PluginObject& p, fw::TaskExecutor&) {
     if (!p.editor_state) return nullptr;
     EditorUiState state = std::move(*p.editor_state);
     p.editor_state.reset();
-    return std::make_unique<HeadlessEditor>(p.params, std::move(state));
+    return build_editor(p.params, std::move(state));
 }
 
 }  // namespace ostrel
