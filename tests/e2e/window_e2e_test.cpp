@@ -279,4 +279,17 @@ TEST_F(WindowE2E, AutoResizeSelfTestResizesTwiceAndTraces) {
     EXPECT_THAT(read_file(app.stderr_path), ::testing::HasSubstr("[resize-debug] frame 60 "));
 }
 
+TEST_F(WindowE2E, GpuThatCannotStartEndsTheProcessWithTheMessage) {
+    // No EGL driver at all: the renderer cannot be made.
+    app = start_app("nogpu", {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json"});
+    ASSERT_GT(app.pid, 0);
+    const auto status = wait_exit(app.pid, 15000ms);
+    ASSERT_TRUE(status) << "the process stayed without a window";
+    EXPECT_NE(*status, 0);
+    app.pid = -1;
+    const std::string err = read_file(app.stderr_path);
+    EXPECT_THAT(err, ::testing::HasSubstr("gpu backend failed to initialize: \n "));
+    EXPECT_THAT(err, ::testing::HasSubstr("oops! the gpu backend couldn't initialize! \n "));
+}
+
 }  // namespace
