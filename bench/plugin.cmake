@@ -1,0 +1,4 @@
+add_executable(bench_plugin ${CMAKE_CURRENT_LIST_DIR}/plugin_bench.cpp)
+target_link_libraries(bench_plugin PRIVATE ostrel_plugin PkgConfig::EBUR128 benchmark::benchmark)
+target_compile_definitions(bench_plugin PRIVATE OSTREL_BIN="$<TARGET_FILE:ostrel>")
+add_dependencies(bench_plugin ostrel)
