@@ -34,6 +34,30 @@ TEST(Loudness, BinOf) {
     EXPECT_NEAR(loudness_bin_centre(0), -69.995, 1e-9);
 }
 
+// The absolute gate is strict: a short-term value of exactly −70 LUFS is not
+// counted, −69.995 goes into bin 0. At 10 Hz a block is one sample, so the
+// first short-term value is exactly the loudness of the square fed.
+TEST(Loudness, HistogramAbsoluteGateIsStrict) {
+    const struct {
+        double lufs;
+        std::uint64_t bin0;
+    } cases[] = {{-70, 0}, {-69.995, 1}};
+    for (const auto& c : cases) {
+        const double power = std::pow(10.0, (c.lufs + 0.691) / 10);
+        LoudnessState s = loudness_state_new(true, 0, 10);
+        ASSERT_EQ(s.block_len, 1u);
+        loudness_add(s, power, 0);
+        if (c.lufs == -70) {
+            ASSERT_EQ(s.short_term, -70.0);
+        }
+        const auto& counts = std::get<Histogram>(s.gating).short_term_counts;
+        std::uint64_t total = 0;
+        for (std::uint64_t n : counts) total += n;
+        EXPECT_EQ(total, c.bin0) << c.lufs;
+        EXPECT_EQ(counts[0], c.bin0) << c.lufs;
+    }
+}
+
 TEST(Loudness, BlockLengthFollowsRate) {
     LoudnessState s = loudness_state_new(true, 0, 48000);
     EXPECT_EQ(s.block_len, 4800u);
@@ -126,6 +150,23 @@ TEST(Loudness, ExactModeCoversItsHistory) {
     }
     EXPECT_NEAR(exact.integrated, -25, 1e-9);
     EXPECT_GT(hist.integrated, -24);
+}
+
+// Exact mode rings undefined values too: long silence pushes every gating
+// block and short-term value out, while the histogram keeps them all.
+TEST(Loudness, ExactModeForgetsIntoSilence) {
+    LoudnessState exact = loudness_state_new(false, 10, k_rate);
+    LoudnessState hist = loudness_state_new(true, 0, k_rate);
+    for (LoudnessState* s : {&exact, &hist}) {
+        feed_blocks(*s, -20, 20);
+        feed_blocks(*s, -30, 20);
+        feed_blocks(*s, -INFINITY, 40);
+    }
+    EXPECT_EQ(exact.short_term, -INFINITY);
+    EXPECT_EQ(exact.integrated, -INFINITY);
+    EXPECT_EQ(exact.loudness_range, 0);
+    EXPECT_TRUE(std::isfinite(hist.integrated));
+    EXPECT_GT(hist.loudness_range, 5);
 }
 
 TEST(Loudness, ClearStartsAgain) {

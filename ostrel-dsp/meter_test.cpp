@@ -209,6 +209,91 @@ TEST(Meter, ResetMeasurementKeepsTheLevelsRunning) {
     EXPECT_NEAR(newest(m).momentary, -20.0, 0.05);
 }
 
+// The holds fall by 1/e every 400 ms and the mean squares every 300 ms, at
+// whatever rate the engine was set up for.
+TEST(Meter, DecayTimeConstants) {
+    const double neper_db = 20 * std::log10(std::exp(1.0));
+    for (double rate : {44100.0, 48000.0}) {
+        MeterEngine m = meter_new(true, 0, 48000);
+        meter_reset(m, rate);
+        run(m, static_cast<std::size_t>(rate / 10), [&](std::size_t i) {
+            const double x = sine(i, 1000, 1, rate);
+            return std::pair{0.5 * x, 0.2 * x};
+        });
+        const auto silence = [](std::size_t) { return std::pair{0.0, 0.0}; };
+        run(m, 100, silence);
+        const MeterSnapshot a = meter_snapshot(m);
+        run(m, static_cast<std::size_t>(0.3 * rate), silence);
+        const MeterSnapshot b = meter_snapshot(m);
+        run(m, static_cast<std::size_t>(0.1 * rate), silence);
+        const MeterSnapshot c = meter_snapshot(m);
+        const struct {
+            const char* name;
+            float MeterSnapshot::*field;
+            const MeterSnapshot& later;
+            double fall_db;
+        } cases[] = {
+            {"true_peak_left", &MeterSnapshot::true_peak_left, c, neper_db},
+            {"true_peak_right", &MeterSnapshot::true_peak_right, c, neper_db},
+            {"sample_peak_left", &MeterSnapshot::sample_peak_left, c, neper_db},
+            {"sample_peak_right", &MeterSnapshot::sample_peak_right, c, neper_db},
+            {"peak_mid", &MeterSnapshot::peak_mid, c, neper_db},
+            {"peak_side", &MeterSnapshot::peak_side, c, neper_db},
+            {"rms_left", &MeterSnapshot::rms_left, b, neper_db / 2},
+            {"rms_right", &MeterSnapshot::rms_right, b, neper_db / 2},
+            {"rms_mid", &MeterSnapshot::rms_mid, b, neper_db / 2},
+            {"rms_side", &MeterSnapshot::rms_side, b, neper_db / 2},
+        };
+        for (const auto& k : cases) {
+            ASSERT_GT(a.*k.field, -60.0f) << k.name;
+            EXPECT_NEAR(a.*k.field - k.later.*k.field, k.fall_db, 2e-3) << k.name << " at " << rate;
+        }
+    }
+}
+
+// meter_reset forgets every filter, hold, average, detector history and
+// window: a block of silence afterwards reads exactly the initial snapshot.
+// Every field but `channels` as the initial snapshot has it.
+void expect_initial_readings(const MeterSnapshot& s, const char* when) {
+    const MeterSnapshot expected = initial_meter_snapshot();
+    EXPECT_EQ(s.overs_left, 0u) << when;
+    EXPECT_EQ(s.overs_right, 0u) << when;
+    const float MeterSnapshot::*fields[] = {
+        &MeterSnapshot::true_peak_left,     &MeterSnapshot::true_peak_right,
+        &MeterSnapshot::rms_left,           &MeterSnapshot::rms_right,
+        &MeterSnapshot::sample_peak_left,   &MeterSnapshot::sample_peak_right,
+        &MeterSnapshot::momentary,          &MeterSnapshot::short_term,
+        &MeterSnapshot::integrated,         &MeterSnapshot::loudness_range,
+        &MeterSnapshot::true_peak_max_left, &MeterSnapshot::true_peak_max_right,
+        &MeterSnapshot::true_peak_max,      &MeterSnapshot::rms_mid,
+        &MeterSnapshot::rms_side,           &MeterSnapshot::peak_mid,
+        &MeterSnapshot::peak_side,          &MeterSnapshot::crest,
+        &MeterSnapshot::correlation};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_EQ(s.*fields[i], expected.*fields[i]) << when << ", field " << i;
+    EXPECT_TRUE(std::isnan(s.plr)) << when;
+}
+
+// meter_reset forgets every filter, hold, average, detector history and
+// window: right after it, and after a block of silence, the meter reads the
+// initial snapshot; the channel count stays.
+TEST(Meter, ResetForgetsThePast) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    m.channels = 1;
+    run(m, 30000, [](std::size_t i) {
+        const double x = i % 977 == 0 ? 1.0 : sine(i, 60, 0.8);
+        return std::pair{x, 0.5 * x};
+    });
+    meter_reset(m, 44100);
+    EXPECT_EQ(m.snapshots.count, 0u);
+    expect_initial_readings(meter_snapshot(m), "right after the reset");
+    run(m, 4410, [](std::size_t) { return std::pair{0.0, 0.0}; });
+    EXPECT_EQ(m.snapshots.count, 5u);
+    const MeterSnapshot s = newest(m);
+    expect_initial_readings(s, "after a block of silence");
+    EXPECT_EQ(s.channels, 1);
+}
+
 TEST(Meter, PeakToLoudnessRatio) {
     MeterEngine m = meter_new(true, 0, 48000);
     run(m, 48000, [](std::size_t i) {
