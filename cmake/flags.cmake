@@ -10,6 +10,11 @@ if(OSTREL_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# GCC 12's object-size warnings misfire inside fmt's headers once the
+# sanitizers instrument them.
+if(NOT OSTREL_SANITIZE STREQUAL "")
+  add_compile_options(-Wno-stringop-overflow)
+endif()
 if(OSTREL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
