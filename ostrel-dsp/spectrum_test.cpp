@@ -81,6 +81,17 @@ TEST(Spectrum, SinePlacementAndLevel) {
     EXPECT_EQ(compute(a, SpectrumChannel::Right)[64], -INFINITY);
 }
 
+// A NaN sample reaches every bin through the transform; it reads as −∞,
+// never as NaN, and only in the channel that was computed.
+TEST(Spectrum, NotANumberReadsMinusInfinity) {
+    SpectrumAnalyzer a = spectrum_new(config(64, 0.5f, WindowKind::Hann));
+    push_constant(a, 0.5f, 0.25f, 64);
+    const std::vector<float> left(1, NAN), right(1, 0.0f);
+    spectrum_push(a, left, right);
+    for (float v : compute(a, SpectrumChannel::Left)) EXPECT_EQ(v, -INFINITY);
+    EXPECT_TRUE(std::isfinite(compute(a, SpectrumChannel::Right)[0]));
+}
+
 TEST(Spectrum, SmoothingApproachesGeometrically) {
     SpectrumAnalyzer a = spectrum_new(config(64, 0.8f, WindowKind::Blackman));
     push_constant(a, 1, 1, 64);
