@@ -233,6 +233,33 @@ TEST_F(BridgeTest, FocusLossReleasesHeldModifiers) {
     EXPECT_THAT(drain(*window), ElementsAre(key(GuiKey::C, "down"), "text c"));
 }
 
+TEST_F(BridgeTest, KeyCapturePolicyDecidesWhichKeysAreHandled) {
+    open();
+    window->gui_wants_keyboard = true;
+    const WinKey tab = key_event(PhysicalKey::Other, LogicalKey::key(NamedKey::Tab), true);
+    const WinKey a = key_event(PhysicalKey::Other, LogicalKey::character("a"), true);
+    struct Case {
+        KeyCaptureKind kind;
+        EventStatus tab, a;
+    } cases[] = {
+        {KeyCaptureKind::all, EventStatus::handled, EventStatus::handled},
+        {KeyCaptureKind::none, EventStatus::ignored, EventStatus::ignored},
+        {KeyCaptureKind::only, EventStatus::handled, EventStatus::ignored},
+        {KeyCaptureKind::except, EventStatus::ignored, EventStatus::handled},
+    };
+    for (const Case& c : cases) {
+        window->key_capture = {c.kind, {"Tab"}};
+        EXPECT_EQ(handle_event(*window, tab), c.tab) << int(c.kind);
+        EXPECT_EQ(handle_event(*window, a), c.a) << int(c.kind);
+    }
+    // The events reach the GUI whatever the status.
+    EXPECT_EQ(drain(*window).size(), 4u * 3u);
+    window->key_capture = {};
+    window->gui_wants_keyboard = false;
+    EXPECT_EQ(handle_event(*window, a), EventStatus::ignored);
+    EXPECT_EQ(handle_event(*window, WinFocus{true}), EventStatus::handled);
+}
+
 TEST(TranslateKey, MapsNamedKeysDigitsLowerCaseLettersAndSpace) {
     struct Case {
         LogicalKey in;
