@@ -117,10 +117,12 @@ int main() {
     const long base = child_peak_kib([] {});
     const long peak10 = child_peak_kib([&] { analyze(flac); });
     const long peak60 = child_peak_kib([&] { analyze(hour); });
+    // Per 100 ms block the analysis keeps about twelve 64-bit values (both
+    // channels' sums, the merged series, short-term and gating lists).
     std::printf(
-        "analyze_file peak memory above the process: 10 min %ld KiB, 60 min %ld KiB "
-        "(block series of 60 min: about %ld KiB)\n",
-        peak10 - base, peak60 - base, 36000L * 5 * 8 / 1024);
+        "analyze_file peak memory above the process: 10 min %ld KiB, 60 min %ld KiB; "
+        "growth %ld KiB against about %ld KiB of block series for 50 min\n",
+        peak10 - base, peak60 - base, peak60 - peak10, 30000L * 12 * 8 / 1024);
 
     const double playback = best_time([&] {
         std::atomic<std::uint32_t> progress{0};

@@ -94,6 +94,12 @@ TEST(AnalyzeFile, FailuresGiveTheirTexts) {
     }
 }
 
+TEST(AnalyzeFile, FilesNamedInsideAFileAreNotOpened) {
+    auto r = analyze(fixture("playlist.wav"));
+    ASSERT_FALSE(r) << "the playlist's entry was read";
+    EXPECT_TRUE(media_error_display(r.error()).starts_with("unsupported or corrupt file: "));
+}
+
 TEST(AnalyzeFile, TruncatedFileGivesItsReadablePart) {
     auto r = analyze(fixture("truncated.flac"));
     ASSERT_TRUE(r) << media_error_display(r.error());

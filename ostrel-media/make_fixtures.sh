@@ -36,6 +36,8 @@ formats() {
   sox -D -n -r 44100 -c 2 -b 16 empty.wav trim 0 0
   ff -f lavfi -i "color=c=red:s=16x16:d=0.2" -c:v ffv1 video_only.mkv
   printf 'This is a text file, not audio.\n%.0s' {1..40} > not_audio.wav
+  # A playlist that names another file: only the chosen file may be read.
+  printf 'ffconcat version 1.0\nfile tone_s16.wav\n' > playlist.wav
   head -c "$(($(stat -c %s tone.flac) / 2))" tone.flac > truncated.flac
 }
 

@@ -47,7 +47,9 @@ std::int64_t seek_file(void* opaque, std::int64_t offset, int whence) {
 }
 
 // Demuxers that would open further files or URLs named inside the file
-// (playlists, references) are refused: only the chosen file is read.
+// (playlists, references) are refused: only the chosen file is read. Some
+// open them through the context (io_open), others through a protocol of
+// their own, which the empty protocol list refuses.
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
     return AVERROR(EPERM);
 }
@@ -92,6 +94,8 @@ Result<Unit, MediaError> open_stream(MediaSource& src, const std::string& path) 
     src.format->pb = src.io;
     src.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     src.format->io_open = refuse_nested_open;
+    src.format->protocol_whitelist = av_strdup("none");
+    if (!src.format->protocol_whitelist) return decode_error(av_error_text(AVERROR(ENOMEM)));
     const std::string_view ext = path_extension(path);
     const std::string hint = ext.empty() ? std::string() : "input." + lossy_utf8(ext);
     if (const int r = avformat_open_input(&src.format, hint.c_str(), nullptr, nullptr); r < 0)
