@@ -42,7 +42,6 @@ void close_correlation_window(MeterEngine& m) noexcept {
 
 }  // namespace
 
-double level_db(double x) noexcept { return x > 0 ? 20 * std::log10(x) : -120.0; }
 
 MeterEngine meter_new(bool histogram_mode, std::size_t history_len, double sample_rate) {
     MeterEngine m;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ostrel-dsp/k_weighting.hpp"
+#include "ostrel-dsp/level_db.hpp"
 #include "ostrel-dsp/loudness.hpp"
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-dsp/true_peak.hpp"
@@ -73,8 +74,5 @@ MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept;
 // The user's "Reset Measurement": loudness, true-peak maxima and clip counts
 // start again; levels, holds, RMS, correlation and snapshot timing run on.
 void meter_reset_measurement(MeterEngine& m) noexcept;
-
-// dB(x) = 20·log10(x) for x > 0, else −120 (also for NaN).
-double level_db(double x) noexcept;
 
 }  // namespace ostrel

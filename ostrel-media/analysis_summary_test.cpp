@@ -94,8 +94,8 @@ TEST(GatingBlocks, OnePerBlockFromTheFourth) {
     EXPECT_TRUE(gating_blocks(std::vector<double>(3, 1.0)).empty());
     const std::vector<GatingBlock> g = gating_blocks(std::vector<double>{1, 2, 3, 6, 0});
     ASSERT_EQ(g.size(), 2u);
-    EXPECT_DOUBLE_EQ(g[0].energy, 3.0);
-    EXPECT_DOUBLE_EQ(g[1].energy, 2.75);
+    EXPECT_DOUBLE_EQ(g[0].power, 3.0);
+    EXPECT_DOUBLE_EQ(g[1].power, 2.75);
     EXPECT_NEAR(g[0].loudness, 10 * std::log10(3.0) - 0.691, 1e-12);
 }
 

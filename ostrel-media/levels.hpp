@@ -1,12 +1,12 @@
 #pragma once
-// Levels in dB with the program's floor, and loudness from mean energy.
+// Levels in dB with the program's floor (the meter's own `level_db`), and
+// loudness from mean energy.
 #include <cmath>
 #include <limits>
 
-namespace ostrel {
+#include "ostrel-dsp/level_db.hpp"
 
-// 20 · log10(x) when x > 0, else -120 (also for NaN).
-inline double level_db(double x) { return x > 0 ? 20.0 * std::log10(x) : -120.0; }
+namespace ostrel {
 
 // BS.1770 loudness (LUFS) of a mean K-weighted energy; -inf unless positive.
 inline double loudness_of_energy(double mean) {

@@ -21,7 +21,7 @@ double mean_energy_above(std::span<const GatingBlock> blocks, double gate, std::
     count = 0;
     for (const GatingBlock& b : blocks) {
         if (b.loudness > k_absolute_gate && b.loudness > gate) {
-            sum += b.energy;
+            sum += b.power;
             ++count;
         }
     }

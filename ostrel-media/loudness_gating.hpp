@@ -4,14 +4,12 @@
 #include <span>
 #include <vector>
 
+#include "ostrel-dsp/loudness.hpp"
+
 namespace ostrel {
 
-// One 400 ms gating block: mean energy of the four 100 ms blocks and its
-// loudness (negative infinity when the energy is not positive).
-struct GatingBlock {
-    double energy;
-    double loudness;
-};
+// The blocks are the meter's `GatingBlock`: `power` is the mean energy of the
+// four 100 ms blocks, `loudness` its LUFS (negative infinity when not positive).
 
 // LUFS after the absolute (-70) and relative (-10 LU) gates; negative
 // infinity when no block passes.

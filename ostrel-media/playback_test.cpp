@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ostrel-media/playback.hpp"
+#include "ostrel-media/resample.hpp"
 #include "ostrel-media/test_fixtures.hpp"
 
 namespace ostrel {
@@ -104,6 +105,18 @@ TEST(DecodeForPlayback, Failures) {
     ASSERT_FALSE(empty);
     EXPECT_EQ(media_error_display(empty.error()), "file contains no audio");
     EXPECT_EQ(progress.load(), 0u);
+}
+
+// A damaged header declaring a rate of a few hertz would ask for an output
+// far beyond memory: the resampler refuses instead of ending the program.
+TEST(DecodeForPlayback, AbsurdResampledLengthFailsCleanly) {
+    std::atomic<std::uint32_t> progress{0};
+    std::atomic<bool> cancel{false};
+    const std::vector<StereoFrame> frames(1 << 20, StereoFrame{0.5f, -0.5f});
+    auto r = resample_stereo(frames, 1, 4000000, progress, cancel);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(media_error_display(r.error()),
+              "unsupported or corrupt file: resample: output too long to hold in memory");
 }
 
 // Runs a decode on a worker while the test thread watches the progress

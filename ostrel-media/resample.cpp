@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "common/saturate.hpp"
@@ -54,7 +56,14 @@ Result<std::vector<StereoFrame>, MediaError> resample_stereo(const std::vector<S
     const double exact_len = static_cast<double>(frames.size()) * ratio;
     const auto length = saturating_round<std::size_t>(exact_len);
     std::vector<StereoFrame> out;
-    out.reserve(saturating_cast<std::size_t>(std::floor(exact_len)) + 16);
+    // A damaged header can declare a rate that makes the output absurdly long.
+    try {
+        out.reserve(saturating_cast<std::size_t>(std::floor(exact_len)) + 16);
+    } catch (const std::bad_alloc&) {
+        return Err{MediaError{MediaError::Decode{"resample: output too long to hold in memory"}}};
+    } catch (const std::length_error&) {
+        return Err{MediaError{MediaError::Decode{"resample: output too long to hold in memory"}}};
+    }
 
     std::vector<float> chunk(2 * k_chunk_frames);
     std::vector<float> produced(2 * k_output_frames);
