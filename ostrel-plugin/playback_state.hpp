@@ -8,12 +8,13 @@
 
 #include "framework/swap_shared.hpp"
 #include "ostrel-media/playback.hpp"
+#include "ostrel-plugin/play_position.hpp"
 
 namespace ostrel {
 
 struct PlaybackState {
     fw::SwapShared<PlaybackBuffer> buffer;
-    std::atomic<std::uint64_t> position{0};  // next frame of `buffer` to play
+    PlayPosition position;  // next frame of `buffer` to play
     std::atomic<bool> playing{false};
 };
 

@@ -36,15 +36,16 @@ std::uint64_t play_into(const PlaybackBuffer& buf, std::uint64_t start,
     return start + n;
 }
 
-// Plays one block of a playing file from `start`, read before the playing
-// flag. The position moves on only if the editor stored no seek or "Stop"
-// since then: a compare-exchange, so the editor's write wins.
+// Plays one block of a playing file from the position `seen`, read before
+// the playing flag. The position moves on only if the editor stored no seek
+// or "Stop" since then, so the editor's write wins.
 void advance_playback(PlaybackState& state, const PlaybackBuffer& buf, fw::ChannelSpans main,
-                      std::uint32_t block, std::uint64_t start) noexcept {
+                      std::uint32_t block, std::uint64_t seen) noexcept {
+    const std::uint64_t start = PlayPosition::frame_of(seen);
     std::uint64_t end = main.empty() ? start + block : play_into(buf, start, main);
     const bool at_end = end >= buf.frames.size();
     if (at_end) end = buf.frames.size();
-    if (state.position.compare_exchange_strong(start, end) && at_end) state.playing.store(false);
+    if (state.position.advance(seen, end) && at_end) state.playing.store(false);
 }
 
 double transport_seconds(const fw::Transport& t) noexcept {
@@ -99,9 +100,9 @@ fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
             file_loaded = true;
             // The position first: a "Stop" (playing, then position) that lands
             // after this read makes the update below fail.
-            const std::uint64_t start = playback.position.load();
+            const std::uint64_t seen = playback.position.snapshot();
             file_playing = playback.playing.load();
-            if (file_playing) advance_playback(playback, *buf, main, context.frames, start);
+            if (file_playing) advance_playback(playback, *buf, main, context.frames, seen);
             const double r = rate >= 1.0f ? static_cast<double>(rate) : 1.0;
             seconds = static_cast<double>(playback.position.load()) / r;
         }

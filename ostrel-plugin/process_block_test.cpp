@@ -236,6 +236,28 @@ TEST(ProcessBlock, MonoLayoutMetersTheChannelAsBothSides) {
     EXPECT_EQ(s.peak_side, -120.0f);
 }
 
+// The narrow case of a lost "Stop": the editor stores the very frame the
+// block had read (a stop at 0 during the first block). The block's advance
+// must still fail.
+TEST(PlayPosition, EditorWriteOfTheSameFrameStillWins) {
+    struct Case {
+        std::uint64_t before, editor_writes, block_end;
+    };
+    const Case cases[] = {{0, 0, 256}, {4096, 4096, 4352}, {4096, 0, 4352}};
+    for (const Case& c : cases) {
+        PlayPosition pos;
+        pos.store(c.before);
+        const std::uint64_t seen = pos.snapshot();
+        EXPECT_EQ(PlayPosition::frame_of(seen), c.before);
+        pos.store(c.editor_writes);
+        EXPECT_FALSE(pos.advance(seen, c.block_end));
+        EXPECT_EQ(pos.load(), c.editor_writes);
+        const std::uint64_t again = pos.snapshot();
+        EXPECT_TRUE(pos.advance(again, c.block_end));
+        EXPECT_EQ(pos.load(), c.block_end);
+    }
+}
+
 // "Stop" (not playing, position 0) stored by the editor while blocks play
 // must stick: a block that read the position before the stop must not
 // write its advanced position over it.
