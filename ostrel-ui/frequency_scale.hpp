@@ -1,0 +1,36 @@
+#pragma once
+// The logarithmic frequency axis shared by the spectrum panels, the
+// spectrogram feed and the waterfall: 20 Hz up to min(rate / 2, 20 kHz) over
+// the analyser's bins.
+#include <cstddef>
+
+namespace ostrel {
+
+inline constexpr float kLn20 = 2.9957323f;
+inline constexpr float kLowestHz = 20.0f;
+inline constexpr float kHighestHz = 20000.0f;
+// Read in place of a rate that is not a positive finite number.
+inline constexpr double kFallbackSampleRate = 48000.0;
+
+struct FrequencyScale {
+    float sample_rate = 0;  // the rate the axis is built for, as a 32-bit float
+    std::size_t bins = 0;
+    float hz_per_bin = 0;  // sample_rate / (bins × 2)
+    float top = 0;         // min(sample_rate / 2, 20 kHz)
+    float lnr = 0;         // ln(top) − ln(20)
+};
+
+// A rate that is NaN, infinite or not positive reads as kFallbackSampleRate.
+double usable_sample_rate(double rate) noexcept;
+
+// `bins` must be at least 1.
+FrequencyScale frequency_scale(double sample_rate, std::size_t bins) noexcept;
+
+// The bin of frequency f: the integer part of f / hz_per_bin, saturated (NaN
+// and negative give 0), at most bins − 1.
+std::size_t frequency_bin(const FrequencyScale& s, float f) noexcept;
+
+// exp(r × lnr + ln 20): r = 0 is 20 Hz, r = 1 the top.
+float frequency_at(const FrequencyScale& s, float r) noexcept;
+
+}  // namespace ostrel
