@@ -1,5 +1,7 @@
 #include "ostrel-plugin/descriptor.hpp"
 
+#include "ostrel_version.hpp"
+
 namespace ostrel {
 
 const fw::PluginInfo& plugin_info() {
@@ -9,7 +11,7 @@ const fw::PluginInfo& plugin_info() {
         .url = "https://kelvarin.com/ostrel",
         .manual_url = "https://kelvarin.com/ostrel",
         .support_url = std::nullopt,
-        .version = "0.6.2",
+        .version = kVersion,
         .clap_id = "com.kelvarin.ostrel",
         .clap_description =
             "Realtime audio analyzer: EBU R128 loudness, true peak, spectrum and stereo metering",
