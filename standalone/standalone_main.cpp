@@ -17,7 +17,7 @@ int standalone_run(std::vector<std::string> args, const fw::PluginFactory& make_
     auto full = standalone_args(std::move(args), prefs, fw::open_default_host);
     if (!full) {
         fmt::print(stderr, "{}\n", full.error());
-        return 101;
+        return kExitNoAudioHost;
     }
     return fw::run_standalone(plugin_info(), make_plugin, full.value(), window_loop);
 }

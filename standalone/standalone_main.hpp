@@ -10,6 +10,10 @@
 
 namespace ostrel {
 
+// The exit status when the audio host that completes the command line cannot
+// be opened; the reason is on standard error.
+inline constexpr int kExitNoAudioHost = 101;
+
 int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop = {});
 
 // The same with the argument list (program name first) and the plug-in's
