@@ -20,7 +20,8 @@ struct FrequencyScale {
     float lnr = 0;         // ln(top) − ln(20)
 };
 
-// A rate that is NaN, infinite or not positive reads as kFallbackSampleRate.
+// A rate that is NaN, infinite or not positive reads as kFallbackSampleRate;
+// frequency_scale applies the same rule to the rate as a 32-bit float.
 double usable_sample_rate(double rate) noexcept;
 
 // `bins` must be at least 1.
