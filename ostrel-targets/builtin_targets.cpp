@@ -1,7 +1,6 @@
 #include "ostrel-targets/builtin_targets.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include "ostrel-dsp/fatal.hpp"
 
 namespace ostrel {
 
@@ -14,10 +13,7 @@ std::string_view builtin_targets_json() {
 
 std::vector<ReferenceTarget> builtin_targets() {
     BuiltinFile file;
-    if (!read_json_text(builtin_targets_json(), file)) {
-        std::fputs("builtin_targets.json must parse\n", stderr);
-        std::abort();
-    }
+    if (!read_json_text(builtin_targets_json(), file)) fatal("builtin_targets.json must parse");
     for (ReferenceTarget& t : file.presets) t.builtin = true;
     return std::move(file.presets);
 }
