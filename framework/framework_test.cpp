@@ -41,19 +41,63 @@ TEST(StandaloneOptions, DefaultsAndForms) {
     EXPECT_EQ(o.options->connect_jack_inputs, (std::vector<std::string>{"a:1", "b:2"}));
 }
 
-TEST(StandaloneOptions, BadValuesEndWithAnErrorStatus) {
-    for (const auto& bad : std::vector<std::vector<std::string>>{{"--backend", "pulse"},
-                                                                 {"--sample-rate", "fast"},
-                                                                 {"--timesig", "4"},
-                                                                 {"--no-such-option"},
-                                                                 {"--audio-layout", "0"}}) {
-        const auto r = parse(bad);
-        EXPECT_FALSE(r.options) << bad[0];
-        EXPECT_NE(r.exit_status, 0) << bad[0];
+struct BadValue {
+    std::vector<std::string> args;
+    const char* message;  // part of what is printed
+};
+
+// Every option that needs a positive number refuses what is not one, NaN
+// and infinity included (a NaN scale once reached the font builder), with
+// the parser's own kind of message.
+const BadValue kBadValues[] = {
+    {{"--backend", "pulse"}, "pulse"},
+    {{"--sample-rate", "fast"}, "fast"},
+    {{"--sample-rate", "0"}, "not in range"},
+    {{"--sample-rate", "-48000"}, "-48000"},
+    {{"--period-size", "-1"}, "-1"},
+    {{"--audio-layout", "0"}, "0"},
+    {{"--dpi-scale", "nan"}, "Value nan is not a finite number"},
+    {{"--dpi-scale", "-nan"}, "not a finite number"},
+    {{"--dpi-scale", "inf"}, "not in range"},
+    {{"--dpi-scale", "0"}, "not in range"},
+    {{"--dpi-scale", "-2"}, "not in range"},
+    {{"--tempo", "nan"}, "Value nan is not a finite number"},
+    {{"--tempo", "NaN"}, "not a finite number"},
+    {{"--tempo", "-inf"}, "not in range"},
+    {{"--tempo", "1e400"}, "not in range"},
+    {{"--tempo", "0"}, "not in range"},
+    {{"--timesig", "4"}, "expected NUM/DENOM"},
+    {{"--timesig", "0/4"}, "expected NUM/DENOM"},
+    {{"--timesig", "-4/4"}, "expected NUM/DENOM"},
+    {{"--timesig", "4/-4"}, "expected NUM/DENOM"},
+    {{"--timesig", "+3/4"}, "expected NUM/DENOM"},
+    {{"--timesig", "4/99999999999"}, "expected NUM/DENOM"},
+    {{"--no-such-option"}, "--no-such-option"},
+};
+
+TEST(StandaloneOptions, BadValuesEndWithAnErrorStatusAndSayWhy) {
+    for (const auto& bad : kBadValues) {
+        ::testing::internal::CaptureStderr();
+        const auto r = parse(bad.args);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(r.options) << bad.args.back();
+        EXPECT_NE(r.exit_status, 0) << bad.args.back();
+        EXPECT_NE(err.find(bad.message), std::string::npos) << bad.args.back() << ": " << err;
     }
     const auto help = parse({"--help"});
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exit_status, 0);
+}
+
+TEST(StandaloneOptions, PositiveNumbersAtTheEdgesOfTheirRanges) {
+    const auto o =
+        parse({"--dpi-scale", "0.25", "--tempo", "999", "--sample-rate", "1", "--timesig", "7/16"});
+    ASSERT_TRUE(o.options);
+    EXPECT_EQ(o.options->dpi_scale, 0.25f);
+    EXPECT_EQ(o.options->tempo, 999.0);
+    EXPECT_EQ(o.options->sample_rate, 1u);
+    EXPECT_EQ(o.options->timesig_num, 7u);
+    EXPECT_EQ(o.options->timesig_denom, 16u);
 }
 
 TEST(DeviceNames, SharedFirstLinesAreMadeUniqueWithTheDeviceId) {

@@ -1,7 +1,12 @@
 #include "framework/standalone_options.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -17,6 +22,32 @@ std::vector<std::string> split_commas(const std::string& list) {
         start = end + 1;
     }
     return out;
+}
+
+// A range alone lets NaN through: every comparison with it is false. No
+// description: the help shows the range's.
+const CLI::Validator kFinite(
+    [](std::string& input) -> std::string {
+        double value = 0.0;
+        if (!CLI::detail::lexical_cast(input, value) || std::isfinite(value)) return {};
+        return "Value " + input + " is not a finite number";
+    },
+    "");
+
+// "NUM/DENOM", both positive decimal integers without a sign.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_timesig(const std::string& s) {
+    const auto slash = s.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    auto whole = [](const char* first, const char* last) -> std::optional<std::uint32_t> {
+        std::uint32_t v = 0;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (ec != std::errc{} || end != last || first == last || v == 0) return std::nullopt;
+        return v;
+    };
+    const auto num = whole(s.data(), s.data() + slash);
+    const auto denom = whole(s.data() + slash + 1, s.data() + s.size());
+    if (!num || !denom) return std::nullopt;
+    return std::pair{*num, *denom};
 }
 
 }  // namespace
@@ -44,15 +75,12 @@ ParsedOptions parse_standalone_options(const std::vector<std::string>& args,
     app.add_option("--audio-layout", o.audio_layout, "Audio port layout, 1-based")
         ->check(CLI::PositiveNumber);
     auto* dpi_opt = app.add_option("--dpi-scale", dpi, "Fixed scale factor of the window")
-                        ->check(CLI::Range(0.25f, 8.0f));
+                        ->check(CLI::Range(0.25f, 8.0f) & kFinite);
     app.add_option("--tempo", o.tempo, "Transport tempo in beats per minute")
-        ->check(CLI::Range(1.0, 999.0));
+        ->check(CLI::Range(1.0, 999.0) & kFinite);
     app.add_option("--timesig", timesig, "Transport time signature, e.g. 4/4")
         ->check([](const std::string& s) -> std::string {
-            unsigned a = 0, b = 0;
-            char extra = 0;
-            if (std::sscanf(s.c_str(), "%u/%u%c", &a, &b, &extra) == 2 && a > 0 && b > 0) return {};
-            return "expected NUM/DENOM";
+            return parse_timesig(s) ? "" : "expected NUM/DENOM";
         });
     app.add_option("--connect-jack-inputs", jack_inputs,
                    "Comma-separated JACK ports to connect to the main inputs");
@@ -67,7 +95,7 @@ ParsedOptions parse_standalone_options(const std::vector<std::string>& args,
         return {std::nullopt, app.exit(e)};
     }
     if (dpi_opt->count() > 0) o.dpi_scale = dpi;
-    std::sscanf(timesig.c_str(), "%u/%u", &o.timesig_num, &o.timesig_denom);
+    std::tie(o.timesig_num, o.timesig_denom) = *parse_timesig(timesig);
     o.connect_jack_inputs = split_commas(jack_inputs);
     o.connect_jack_outputs = split_commas(jack_outputs);
     return {o, 0};
