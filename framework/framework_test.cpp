@@ -138,14 +138,20 @@ struct ProbePlugin final : Plugin {
     std::vector<std::vector<float>> seen_main, seen_aux;
     std::vector<bool> flag_during;
     std::vector<std::int64_t> pos;
+    std::vector<std::uint32_t> frames;
+    BufferConfig config;
 
     const PluginInfo& info() const override { return info_; }
     std::shared_ptr<Params> params() const override { return params_; }
     std::unique_ptr<Editor> create_editor(TaskExecutor&) override { return nullptr; }
-    bool initialize(const AudioIoLayout&, const BufferConfig&) override { return true; }
+    bool initialize(const AudioIoLayout&, const BufferConfig& c) override {
+        config = c;
+        return true;
+    }
     void reset() override {}
     ProcessStatus process(ChannelSpans main, std::span<const ChannelSpans> aux,
                           const ProcessContext& ctx) override {
+        frames.push_back(ctx.frames);
         for (auto c : main) seen_main.emplace_back(c.begin(), c.end());
         for (auto port : aux)
             for (auto c : port) seen_aux.emplace_back(c.begin(), c.end());
@@ -182,6 +188,24 @@ TEST(PluginHost, CopiesInputsSplitsLongBlocksAndAppliesEditsAfterTheBlock) {
     EXPECT_EQ(out0, std::vector<float>(6, 9.0f));
     EXPECT_EQ(p.flag_during, (std::vector<bool>{false, true}));
     EXPECT_TRUE(p.flag.value());
+}
+
+TEST(PluginHost, KeepsTheBufferConfigsPromiseForBlocksLongerThanIt) {
+    // As the runner builds it, whatever the device's period.
+    auto probe = std::make_unique<ProbePlugin>();
+    ProbePlugin& p = *probe;
+    PluginHost host(std::move(probe), {1, 1, {}, {}});
+    ASSERT_TRUE(host.initialize(48000.0f));
+    EXPECT_EQ(p.config.max_buffer_size, kMaxBlockFrames);
+    EXPECT_EQ(p.config.min_buffer_size, 1u);
+
+    const std::uint32_t n = kMaxBlockFrames * 2 + 100;
+    std::vector<float> in(n, 0.5f), out(n);
+    const float* ins[] = {in.data()};
+    float* outs[] = {out.data()};
+    host.handle_block({ins, {}, outs, n, {}});
+    EXPECT_EQ(p.frames, (std::vector<std::uint32_t>{kMaxBlockFrames, kMaxBlockFrames, 100}));
+    EXPECT_EQ(out, std::vector<float>(n, 9.0f));
 }
 
 TEST(ResamplingChannel, NominalRatePassesSamplesUnchanged) {

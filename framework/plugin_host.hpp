@@ -14,11 +14,16 @@
 
 namespace ostrel::fw {
 
+// The longest block a plug-in is handed, and the longest its buffer
+// configuration promises.
+inline constexpr std::uint32_t kMaxBlockFrames = 8192;
+
 class PluginHost final : public BlockHandler {
   public:
     // `max_block` bounds the frames handed to the plug-in per call; longer
     // device blocks are split.
-    PluginHost(std::unique_ptr<Plugin> plugin, AudioIoLayout layout, std::uint32_t max_block);
+    PluginHost(std::unique_ptr<Plugin> plugin, AudioIoLayout layout,
+               std::uint32_t max_block = kMaxBlockFrames);
 
     // Main thread, before the audio thread starts: the plug-in's editor, if any.
     Editor* editor() noexcept { return editor_.get(); }

@@ -14,10 +14,6 @@
 namespace ostrel::fw {
 namespace {
 
-// Every block the plug-in sees is at most this long; longer device blocks
-// are split.
-constexpr std::uint32_t kMaxBlock = 8192;
-
 const auto& log() {
     static const auto l = log_target("standalone");
     return l;
@@ -96,7 +92,8 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
         return 1;
     }
     Backend& audio = *backend.value();
-    PluginHost host(make_plugin(), layout, std::max(audio.period_size(), kMaxBlock));
+    // Device blocks longer than the plug-in's limit are split.
+    PluginHost host(make_plugin(), layout);
     host.initialize(audio.sample_rate());
 
     std::atomic<bool> terminate{false};
