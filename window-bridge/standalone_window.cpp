@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -48,12 +49,9 @@ void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
     bool closed = false;
     while (!closed && !terminate.load()) {
         const std::vector<SDL_Event> batch = next_events(tick);
-        std::vector<SDL_Event> mine;
-        for (const SDL_Event& e : batch) {
-            if (e.type == SDL_QUIT) closed = true;
-            mine.push_back(e);
-        }
-        for (const WindowEvent& e : translate_sdl_events(mine, scale)) {
+        closed = std::any_of(batch.begin(), batch.end(),
+                             [](const SDL_Event& e) { return e.type == SDL_QUIT; });
+        for (const WindowEvent& e : translate_sdl_events(batch, scale)) {
             handle_event(*w->editor, e);
             if (std::holds_alternative<WinWillClose>(e)) closed = true;
         }
