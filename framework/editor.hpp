@@ -10,9 +10,11 @@
 
 namespace ostrel::fw {
 
-// The host's window the editor embeds itself in (an X11 window id here).
+// The host's window the editor draws into. The standalone host's window is
+// an SDL window: this is its SDL window id (SDL_GetWindowID), not an X11
+// window id.
 struct ParentWindow {
-    std::uint64_t native = 0;
+    std::uint32_t sdl_window_id = 0;
 };
 
 // Given to the editor when it opens; any thread the editor runs on may use it.

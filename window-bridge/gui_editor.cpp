@@ -37,7 +37,7 @@ class GuiEditor final : public fw::Editor {
 
     std::unique_ptr<fw::EditorHandle> open(fw::ParentWindow parent,
                                            std::shared_ptr<fw::GuiContext> context) override {
-        SDL_Window* sdl = SDL_GetWindowFromID(static_cast<Uint32>(parent.native));
+        SDL_Window* sdl = SDL_GetWindowFromID(parent.sdl_window_id);
         if (!sdl) return nullptr;
         auto handles = sdl_x11_handles(sdl);
         if (!handles) {
