@@ -132,7 +132,6 @@ TEST(DeviceNames, DefaultRateRule) {
 
 // Records what the plug-in saw per call.
 struct ProbePlugin final : Plugin {
-    PluginInfo info_;
     std::shared_ptr<Params> params_;
     BoolParam flag{"flag", false};
     std::vector<std::vector<float>> seen_main, seen_aux;
@@ -141,7 +140,6 @@ struct ProbePlugin final : Plugin {
     std::vector<std::uint32_t> frames;
     BufferConfig config;
 
-    const PluginInfo& info() const override { return info_; }
     std::shared_ptr<Params> params() const override { return params_; }
     std::unique_ptr<Editor> create_editor(TaskExecutor&) override { return nullptr; }
     bool initialize(const AudioIoLayout&, const BufferConfig& c) override {

@@ -14,11 +14,8 @@ class Param {
     virtual ~Param() = default;
     virtual const std::string& name() const noexcept = 0;
     virtual float normalized_value() const noexcept = 0;
-    virtual float default_normalized_value() const noexcept = 0;
     // Out-of-range values are clamped to 0..1 and snapped to the nearest step.
     virtual void set_normalized_value(float normalized) noexcept = 0;
-    // Number of steps between the lowest and highest value (1 for a switch).
-    virtual std::uint32_t step_count() const noexcept = 0;
 };
 
 // A choice among named variants; the plain value is the variant's index.
@@ -35,11 +32,9 @@ class EnumParam final : public Param {
     // The index mapped into 0..1 over the integer range (0 → 0.0, last → 1.0).
     float preview_normalized(std::int32_t index) const noexcept;
     float normalized_value() const noexcept override { return preview_normalized(value()); }
-    float default_normalized_value() const noexcept override {
-        return preview_normalized(default_);
-    }
     void set_normalized_value(float normalized) noexcept override;
-    std::uint32_t step_count() const noexcept override;
+    // Number of steps between the first and the last variant.
+    std::uint32_t step_count() const noexcept;
 
   private:
     std::string name_;
@@ -58,9 +53,7 @@ class BoolParam final : public Param {
     void set_value(bool v) noexcept { value_.store(v, std::memory_order_relaxed); }
 
     float normalized_value() const noexcept override { return value() ? 1.0f : 0.0f; }
-    float default_normalized_value() const noexcept override { return default_ ? 1.0f : 0.0f; }
     void set_normalized_value(float normalized) noexcept override { set_value(normalized >= 0.5f); }
-    std::uint32_t step_count() const noexcept override { return 1; }
 
   private:
     std::string name_;

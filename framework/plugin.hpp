@@ -70,7 +70,6 @@ class TaskExecutor {
 class Plugin {
   public:
     virtual ~Plugin() = default;
-    virtual const PluginInfo& info() const = 0;
     virtual std::shared_ptr<Params> params() const = 0;
     // Called once; only the first call may yield an editor.
     virtual std::unique_ptr<Editor> create_editor(TaskExecutor& executor) = 0;

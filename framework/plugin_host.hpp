@@ -36,8 +36,6 @@ class PluginHost final : public BlockHandler {
 
     void handle_block(const BlockIo& io) noexcept override;
 
-    Plugin& plugin() noexcept { return *plugin_; }
-
   private:
     class Context;
     void process_chunk(const BlockIo& io, std::uint32_t offset, std::uint32_t frames,

@@ -1,11 +1,8 @@
 #include "ostrel-plugin/ostrel_plugin.hpp"
 
-#include "ostrel-plugin/descriptor.hpp"
 #include "ostrel-plugin/process_block.hpp"
 
 namespace ostrel {
-
-const fw::PluginInfo& OstrelPlugin::info() const { return plugin_info(); }
 
 std::unique_ptr<fw::Editor> OstrelPlugin::create_editor(fw::TaskExecutor& executor) {
     return ostrel::create_editor(object_, executor);

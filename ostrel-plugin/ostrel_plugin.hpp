@@ -9,7 +9,6 @@ class OstrelPlugin final : public fw::Plugin {
   public:
     OstrelPlugin() : object_(plugin_default()) {}
 
-    const fw::PluginInfo& info() const override;
     std::shared_ptr<fw::Params> params() const override { return object_.params; }
     std::unique_ptr<fw::Editor> create_editor(fw::TaskExecutor& executor) override;
     bool initialize(const fw::AudioIoLayout& layout, const fw::BufferConfig& config) override;
