@@ -5,115 +5,98 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <optional>
+
+#include "ostrel-core/settings_read.hpp"
+#include "ostrel-core/unique_fd.hpp"
 
 namespace ostrel {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closing can report a failed write; the caller must hear of it.
-    int release_close() {
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r;
-    }
-
-  private:
-    int fd_;
-};
-
-Result<Unit, std::error_code> write_new_file(const std::filesystem::path& path,
-                                             std::string_view text) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+// Creates `path`, never through a link or over an existing file, and
+// writes all of `text`. What this call created is removed on failure.
+Result<Unit, std::error_code> write_exclusive(const fs::path& path, std::string_view text) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return Err{last_error()};
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Err{last_error()};
+            std::error_code failed = last_error();
+            ::unlink(path.c_str());
+            return Err{failed};
         }
         done += static_cast<std::size_t>(n);
     }
-    if (fd.release_close() != 0) return Err{last_error()};
+    if (fd.release_close() != 0) {
+        std::error_code failed = last_error();
+        ::unlink(path.c_str());
+        return Err{failed};
+    }
     return Unit{};
 }
 
-// Keeps an existing file that no longer reads before it is replaced.
-Result<Unit, std::error_code> keep_unreadable(const std::filesystem::path& path,
-                                              ReadableCheck readable) {
-    auto bytes = read_whole_file(path);
-    if (bytes) {
-        if (readable(bytes.value())) return Unit{};
-    } else if (bytes.error() == std::errc::no_such_file_or_directory ||
-               bytes.error() == std::errc::is_a_directory) {
-        // Nothing to keep; a directory in the way makes the rename fail.
-        return Unit{};
-    }
-    std::filesystem::path copy = unreadable_copy_path(path);
+// Keeps `file` at its copy name: a hard link, so even a file that cannot
+// be read (or a FIFO, a device) is kept as it is, else a copy of `bytes`
+// when they are known.
+Result<Unit, std::error_code> keep_aside(const fs::path& file,
+                                         const std::optional<std::string>& bytes) {
+    const fs::path copy = unreadable_copy_path(file);
     ::unlink(copy.c_str());
-    if (::link(path.c_str(), copy.c_str()) == 0) return Unit{};
+    if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, copy.c_str(), 0) == 0) return Unit{};
     std::error_code link_error = last_error();
     if (!bytes) return Err{link_error};
-    auto written = write_new_file(copy, bytes.value());
-    if (!written) ::unlink(copy.c_str());
-    return written;
+    return write_exclusive(copy, *bytes);
+}
+
+// Keeps the file about to be replaced when it no longer reads.
+Result<Unit, std::error_code> keep_unreadable(const fs::path& file, ReadableCheck readable) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Unit{};
+        return Err{last_error()};
+    }
+    // A directory in the way makes the rename fail; nothing is replaced.
+    if (S_ISDIR(st.st_mode)) return Unit{};
+    if (!S_ISREG(st.st_mode)) return keep_aside(file, std::nullopt);
+    auto bytes = read_settings_bytes(file);
+    if (!bytes) return keep_aside(file, std::nullopt);
+    if (readable(bytes.value())) return Unit{};
+    return keep_aside(file, bytes.value());
 }
 
 }  // namespace
 
-Result<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return Err{last_error()};
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Err{last_error()};
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-std::filesystem::path staging_path(const std::filesystem::path& path) {
-    std::filesystem::path staging = path;
+fs::path staging_path(const fs::path& path) {
+    fs::path staging = path;
     staging.replace_extension("json.tmp");
     return staging;
 }
 
-std::filesystem::path unreadable_copy_path(const std::filesystem::path& path) {
-    std::filesystem::path copy = path;
+fs::path unreadable_copy_path(const fs::path& path) {
+    fs::path copy = path;
     copy += ".unreadable";
     return copy;
 }
 
-Result<Unit, std::error_code> save_file_atomically(const std::filesystem::path& path,
-                                                   std::string_view text, ReadableCheck readable) {
+Result<Unit, std::error_code> save_file_atomically(const fs::path& path, std::string_view text,
+                                                   ReadableCheck readable) {
     if (path.has_parent_path()) {
         std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
+        fs::create_directories(path.parent_path(), ec);
         if (ec) return Err{ec};
     }
-    std::filesystem::path staging = staging_path(path);
-    if (auto written = write_new_file(staging, text); !written) {
-        ::unlink(staging.c_str());
-        return written;
-    }
+    // A staging file left by an earlier save is removed, not opened: it
+    // could be a FIFO or a link by now.
+    const fs::path staging = staging_path(path);
+    ::unlink(staging.c_str());
+    if (auto written = write_exclusive(staging, text); !written) return written;
     if (auto kept = keep_unreadable(path, readable); !kept) return kept;
     if (::rename(staging.c_str(), path.c_str()) != 0) return Err{last_error()};
     return Unit{};

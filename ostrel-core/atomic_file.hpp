@@ -1,17 +1,14 @@
 #pragma once
-// Whole-file reads, and saves that a concurrent reader sees either whole or
-// not at all: the text goes to a staging file beside the real one
-// ("audio.json" -> "audio.json.tmp"), which then replaces it by a rename.
+// Saves that a concurrent reader sees either whole or not at all: the text
+// goes to a staging file beside the real one ("audio.json" ->
+// "audio.json.tmp"), which then replaces it by a rename.
 #include <filesystem>
-#include <string>
 #include <string_view>
 #include <system_error>
 
 #include "common/result.hpp"
 
 namespace ostrel {
-
-Result<std::string, std::error_code> read_whole_file(const std::filesystem::path& path);
 
 std::filesystem::path staging_path(const std::filesystem::path& path);
 
@@ -23,12 +20,13 @@ std::filesystem::path unreadable_copy_path(const std::filesystem::path& path);
 using ReadableCheck = bool (*)(std::string_view bytes);
 
 // Creates the parent directories, writes the staging file and renames it
-// over `path`. When `path` exists but cannot be read, or does not pass
-// `readable`, it is first kept at unreadable_copy_path (replacing an older
-// copy there), so the user's data is never silently destroyed; if it cannot
-// be kept, nothing is replaced and the error is returned. On a failed write
-// the staging file is removed; on a failed rename it stays (the next save
-// overwrites it). The previous file is intact after every error.
+// over `path`. When `path` exists and does not read (cannot be read, does
+// not pass `readable`, or is not a regular file), it is first kept at
+// unreadable_copy_path (replacing an older copy there), so the user's data
+// is never silently destroyed; if it cannot be kept, nothing is replaced and
+// the error is returned. On a failed write the staging file is removed; on a
+// failed rename it stays (the next save replaces it). The previous file is
+// intact after every error.
 Result<Unit, std::error_code> save_file_atomically(const std::filesystem::path& path,
                                                    std::string_view text, ReadableCheck readable);
 

@@ -15,6 +15,7 @@
 
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-core/config_dir.hpp"
+#include "ostrel-core/hostile_files.hpp"
 #include "ostrel-core/layout_presets.hpp"
 #include "ostrel-core/test_env.hpp"
 #include "ostrel-core/update_prefs.hpp"
@@ -54,7 +55,7 @@ TEST(AtomicSave, KilledSaverNeverLeavesAPartFile) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         for (int reads = 0; reads < 20; ++reads) {
-            auto text = read_whole_file(path);
+            auto text = read_settings_bytes(path);
             ASSERT_TRUE(text) << text.error().message();
             auto read = settings_from_text<AudioPrefs>(text.value());
             ASSERT_TRUE(read) << "round " << round << ": " << text.value().substr(0, 80);
@@ -62,7 +63,7 @@ TEST(AtomicSave, KilledSaverNeverLeavesAPartFile) {
         }
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        auto after = settings_from_text<AudioPrefs>(read_whole_file(path).value());
+        auto after = settings_from_text<AudioPrefs>(read_settings_bytes(path).value());
         ASSERT_TRUE(after);
         ASSERT_EQ(*after, version(std::stoi(after->output_device.value())));
     }
@@ -148,6 +149,49 @@ TEST(AtomicSave, FileThatFailedToLoadIsKeptAsideBeforeItIsReplaced) {
 
     ASSERT_TRUE(save_audio_prefs(AudioPrefs{}));
     EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.unreadable"));
+}
+
+TEST(AtomicSave, WhatIsNotASettingsFileIsKeptAsItIsAndReplaced) {
+    namespace fs = std::filesystem;
+    struct Case {
+        test::Hostile hostile;
+        bool (*kept_as_it_was)(const fs::path&);
+    };
+    const Case cases[] = {
+        {test::Hostile::Fifo, [](const fs::path& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+        {test::Hostile::LinkToDevZero,
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }},
+        {test::Hostile::TooLarge,
+         [](const fs::path& p) { return fs::file_size(p) == kSettingsFileMaxBytes + 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::hostile_name(c.hostile));
+        test::TempHome home;
+        test::HangGuard guard(20);
+        const auto path = home.config() / "audio.json";
+        test::make_hostile(path, c.hostile);
+        ASSERT_TRUE(save_audio_prefs(version(1)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(load_audio_prefs(), version(1));
+        EXPECT_TRUE(c.kept_as_it_was(home.config() / "audio.json.unreadable"));
+    }
+}
+
+TEST(AtomicSave, LeftoverStagingFileIsReplacedNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    test::TempHome home;
+    test::HangGuard guard(20);
+    const auto staging = home.config() / "audio.json.tmp";
+    const auto elsewhere = home.root() / "elsewhere.txt";
+    test::write_text(elsewhere, "not yours");
+    test::make_hostile(staging, test::Hostile::Fifo);
+    ASSERT_TRUE(save_audio_prefs(version(1)));
+    EXPECT_EQ(load_audio_prefs(), version(1));
+    fs::create_symlink(elsewhere, staging);
+    ASSERT_TRUE(save_audio_prefs(version(2)));
+    EXPECT_EQ(load_audio_prefs(), version(2));
+    EXPECT_EQ(test::read_text(elsewhere), "not yours");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(staging)));
 }
 
 TEST(AtomicSave, WithoutAHomeDirectoryNothingIsWrittenAndAllIsWell) {

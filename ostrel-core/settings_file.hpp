@@ -11,6 +11,7 @@
 #include "common/result.hpp"
 #include "ostrel-core/atomic_file.hpp"
 #include "ostrel-core/json_values.hpp"
+#include "ostrel-core/settings_read.hpp"
 
 namespace ostrel {
 
@@ -32,7 +33,7 @@ bool settings_text_readable(std::string_view text) {
 template <class T>
 std::optional<T> load_settings_file(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
-    auto bytes = read_whole_file(*path);
+    auto bytes = read_settings_bytes(*path);
     if (!bytes) return std::nullopt;
     return settings_from_text<T>(bytes.value());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ostrel-core/atomic_file.hpp"
+#include "ostrel-core/settings_read.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 
 namespace ostrel {
@@ -72,7 +73,7 @@ std::string target_error_text(const TargetError& e) {
 
 TargetStore target_store_load(const std::filesystem::path& path) {
     TargetStore store{path, builtin_targets(), {}, std::nullopt};
-    auto bytes = read_whole_file(path);
+    auto bytes = read_settings_bytes(path);
     if (!bytes) {
         if (bytes.error() != std::errc::no_such_file_or_directory) {
             store.load_error = TargetError::io_error(bytes.error());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "ostrel-core/hostile_files.hpp"
 #include "ostrel-core/test_env.hpp"
 #include "ostrel-targets/test_targets.hpp"
 
@@ -145,6 +146,27 @@ TEST_F(TargetStoreTest, UnreadableFilesAreReportedAndKeptAsideOnSave) {
 
         ASSERT_TRUE(target_store_upsert(s, user("new", "New")));
         EXPECT_EQ(test::read_text(home_.config() / "targets.json.unreadable"), c.text);
+        EXPECT_EQ(target_store_load(file()).users.size(), 1u);
+    }
+}
+
+TEST_F(TargetStoreTest, WhatIsNotATargetFileIsAnIoErrorAtOnceAndKeptAsideOnSave) {
+    test::HangGuard guard(20);
+    const std::pair<test::Hostile, const char*> cases[] = {
+        {test::Hostile::Fifo, "target file I/O failed: not a regular file"},
+        {test::Hostile::LinkToDevZero, "target file I/O failed: not a regular file"},
+        {test::Hostile::TooLarge, "target file I/O failed: larger than 4 MiB"},
+    };
+    for (const auto& [hostile, text] : cases) {
+        SCOPED_TRACE(test::hostile_name(hostile));
+        std::filesystem::remove(home_.config() / "targets.json.unreadable");
+        test::make_hostile(file(), hostile);
+        TargetStore s = target_store_load(file());
+        ASSERT_TRUE(s.load_error);
+        EXPECT_EQ(target_error_text(*s.load_error), text);
+        ASSERT_TRUE(target_store_upsert(s, user("new", "New")));
+        EXPECT_TRUE(std::filesystem::exists(
+            std::filesystem::symlink_status(home_.config() / "targets.json.unreadable")));
         EXPECT_EQ(target_store_load(file()).users.size(), 1u);
     }
 }
