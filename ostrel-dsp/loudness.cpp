@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "common/saturate.hpp"
+#include "ostrel-dsp/fatal.hpp"
 #include "ostrel-dsp/window_length.hpp"
 
 namespace ostrel {
 
 namespace {
 
-constexpr double k_neg_inf = -std::numeric_limits<double>::infinity();
-constexpr double k_absolute_gate = -70;
-constexpr double k_top_centre = 4.995;
-
-double lufs_of_power(double p) noexcept { return 10 * std::log10(p) - 0.691; }
+constexpr double kNegInf = -std::numeric_limits<double>::infinity();
+constexpr double kTopCentre = 4.995;
 
 // Σ of msL + msR over the n newest closed blocks, newest first.
 double newest_blocks_power(const LoudnessState& s, std::size_t n) noexcept {
@@ -30,10 +27,16 @@ double newest_blocks_power(const LoudnessState& s, std::size_t n) noexcept {
     return sum;
 }
 
-// Slot of the i-th oldest entry of a ring of `len` slots holding `count`.
-std::size_t ring_slot(std::size_t write, std::size_t count, std::size_t len,
-                      std::size_t i) noexcept {
-    return (write + len - count + i) % len;
+// A ring's `count` entries oldest first: the run from the oldest slot towards
+// the end, then the run from slot 0.
+template <class T>
+std::pair<std::span<const T>, std::span<const T>> ring_runs(const std::vector<T>& ring,
+                                                            std::size_t write,
+                                                            std::size_t count) noexcept {
+    const std::span<const T> all(ring);
+    const std::size_t oldest = (write + all.size() - count) % all.size();
+    const std::size_t first = std::min(count, all.size() - oldest);
+    return {all.subspan(oldest, first), all.first(count - first)};
 }
 
 template <class T>
@@ -43,27 +46,16 @@ void ring_append(std::vector<T>& ring, std::size_t& write, std::size_t& count, T
     if (count < ring.size()) count += 1;
 }
 
-// Interpolated quantile q over `n` ascending values given by rank.
-template <class ValueAt>
-double quantile(double q, std::uint64_t n, ValueAt value_at) noexcept {
-    const double pos = q * static_cast<double>(n - 1);
-    const auto lo = saturating_cast<std::uint64_t>(std::floor(pos));
-    const auto hi = saturating_cast<std::uint64_t>(std::ceil(pos));
-    const double v_lo = value_at(lo);
-    if (lo == hi) return v_lo;
-    return v_lo + (pos - static_cast<double>(lo)) * (value_at(hi) - v_lo);
-}
-
 // --- histogram mode ---
 
 void histogram_record(Histogram& h, double short_term, double p_s, bool gating_ready,
                       double momentary, double p_m) noexcept {
-    if (p_s > 0 && short_term > k_absolute_gate) {
+    if (p_s > 0 && short_term > kAbsoluteGate) {
         const std::size_t k = loudness_bin(short_term);
         h.short_term_counts[k] += 1;
         h.short_term_energy[k] += std::pow(10.0, short_term / 10);
     }
-    if (gating_ready && momentary > k_absolute_gate) {
+    if (gating_ready && momentary > kAbsoluteGate) {
         const std::size_t k = loudness_bin(momentary);
         h.momentary_counts[k] += 1;
         h.momentary_energy[k] += p_m;
@@ -78,9 +70,9 @@ double histogram_integrated(const Histogram& h) noexcept {
         n += h.momentary_counts[j];
         e += h.momentary_energy[j];
     }
-    if (n == 0) return k_neg_inf;
+    if (n == 0) return kNegInf;
     const double mean = e / static_cast<double>(n);
-    const double gate = mean > 0 ? lufs_of_power(mean) - 10 : k_neg_inf;
+    const double gate = loudness_of_power(mean) - 10;
     std::uint64_t n2 = 0;
     double e2 = 0;
     for (std::size_t j = 0; j < k_loudness_bins; ++j) {
@@ -88,9 +80,8 @@ double histogram_integrated(const Histogram& h) noexcept {
         n2 += h.momentary_counts[j];
         e2 += h.momentary_energy[j];
     }
-    if (n2 == 0) return k_neg_inf;
-    const double mean2 = e2 / static_cast<double>(n2);
-    return mean2 > 0 ? lufs_of_power(mean2) : k_neg_inf;
+    if (n2 == 0) return kNegInf;
+    return loudness_of_power(e2 / static_cast<double>(n2));
 }
 
 // Centre of the bin holding rank k (0-based) when counting from bin `low`.
@@ -101,7 +92,7 @@ double histogram_rank_value(const std::vector<std::uint64_t>& counts, std::size_
         running += counts[b];
         if (running > k) return loudness_bin_centre(b);
     }
-    return k_top_centre;
+    return kTopCentre;
 }
 
 double histogram_range(const Histogram& h) noexcept {
@@ -122,7 +113,7 @@ double histogram_range(const Histogram& h) noexcept {
     for (std::size_t j = low; j < k_loudness_bins; ++j) m += counts[j];
     if (m < 2) return 0;
     const auto value_at = [&](std::uint64_t k) { return histogram_rank_value(counts, low, k); };
-    return quantile(0.95, m, value_at) - quantile(0.10, m, value_at);
+    return interpolated_quantile(0.95, m, value_at) - interpolated_quantile(0.10, m, value_at);
 }
 
 // --- exact mode ---
@@ -135,54 +126,17 @@ void exact_record(Exact& x, double short_term, bool gating_ready, double momenta
 }
 
 double exact_integrated(const Exact& x) noexcept {
-    const std::size_t len = x.gating_blocks.size();
-    const auto block = [&](std::size_t i) -> const GatingBlock& {
-        return x.gating_blocks[ring_slot(x.gating_write, x.gating_count, len, i)];
-    };
-    std::uint64_t n = 0;
-    double e = 0;
-    for (std::size_t i = 0; i < x.gating_count; ++i) {
-        if (!(block(i).loudness > k_absolute_gate)) continue;
-        n += 1;
-        e += block(i).power;
-    }
-    if (n == 0) return k_neg_inf;
-    const double mean = e / static_cast<double>(n);
-    const double gate = mean > 0 ? lufs_of_power(mean) - 10 : k_neg_inf;
-    std::uint64_t n2 = 0;
-    double e2 = 0;
-    for (std::size_t i = 0; i < x.gating_count; ++i) {
-        const GatingBlock& b = block(i);
-        if (!(b.loudness > gate && b.loudness > k_absolute_gate)) continue;
-        n2 += 1;
-        e2 += b.power;
-    }
-    if (n2 == 0) return k_neg_inf;
-    const double mean2 = e2 / static_cast<double>(n2);
-    return mean2 > 0 ? lufs_of_power(mean2) : k_neg_inf;
+    const auto [older, newer] = ring_runs(x.gating_blocks, x.gating_write, x.gating_count);
+    return integrated_of(older, newer);
 }
 
 double exact_range(Exact& x) noexcept {
-    const std::size_t len = x.short_term_values.size();
-    std::size_t n = 0;
-    double e = 0;
-    for (std::size_t i = 0; i < x.short_term_count; ++i) {
-        const double v =
-            x.short_term_values[ring_slot(x.short_term_write, x.short_term_count, len, i)];
-        if (!(v > k_absolute_gate)) continue;
-        x.scratch[n++] = v;
-        e += std::pow(10.0, v / 10);
-    }
-    if (n < 2) return 0;
-    const double gate = 10 * std::log10(e / static_cast<double>(n)) - 20;
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (x.scratch[i] > gate) x.scratch[k++] = x.scratch[i];
-    if (k < 2) return 0;
-    const auto first = x.scratch.begin();
-    std::sort(first, first + static_cast<std::ptrdiff_t>(k));
-    const auto value_at = [&](std::uint64_t r) { return x.scratch[r]; };
-    return quantile(0.95, k, value_at) - quantile(0.10, k, value_at);
+    const auto [older, newer] =
+        ring_runs(x.short_term_values, x.short_term_write, x.short_term_count);
+    const std::span<double> scratch(x.scratch);
+    std::size_t n = copy_above_absolute_gate(older, scratch);
+    n += copy_above_absolute_gate(newer, scratch.subspan(n));
+    return loudness_range_of_kept(scratch.first(n));
 }
 
 }  // namespace
@@ -199,10 +153,7 @@ LoudnessState loudness_state_new(bool histogram_mode, std::size_t history_len, d
             std::vector<std::uint64_t>(k_loudness_bins), std::vector<double>(k_loudness_bins),
             std::vector<std::uint64_t>(k_loudness_bins), std::vector<double>(k_loudness_bins)};
     } else {
-        if (history_len == 0) {
-            std::fputs("loudness_state_new: exact mode needs history_len >= 1\n", stderr);
-            std::abort();
-        }
+        if (history_len == 0) fatal("loudness_state_new: exact mode needs history_len >= 1");
         Exact x;
         x.gating_blocks.resize(history_len);
         x.short_term_values.resize(history_len);
@@ -226,9 +177,9 @@ void loudness_finish_block(LoudnessState& s) noexcept {
 
     const std::size_t m = std::min<std::size_t>(old_fill + 1, 4);
     const double p_m = newest_blocks_power(s, m) / static_cast<double>(m);
-    s.momentary = p_m > 0 ? lufs_of_power(p_m) : k_neg_inf;
+    s.momentary = loudness_of_power(p_m);
     const double p_s = newest_blocks_power(s, s.block_fill) / static_cast<double>(s.block_fill);
-    s.short_term = p_s > 0 ? lufs_of_power(p_s) : k_neg_inf;
+    s.short_term = loudness_of_power(p_s);
 
     const bool gating_ready = s.block_fill >= 4;
     if (auto* h = std::get_if<Histogram>(&s.gating)) {
@@ -256,7 +207,7 @@ void loudness_clear(LoudnessState& s) noexcept {
         x.gating_write = x.gating_count = 0;
         x.short_term_write = x.short_term_count = 0;
     }
-    s.momentary = s.short_term = s.integrated = k_neg_inf;
+    s.momentary = s.short_term = s.integrated = kNegInf;
     s.loudness_range = 0;
 }
 

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "ostrel-dsp/gating.hpp"
+
 namespace ostrel {
 
 inline constexpr std::size_t k_loudness_bins = 7500;
@@ -30,11 +32,6 @@ struct Histogram {
     std::vector<double> momentary_energy;
     std::vector<std::uint64_t> short_term_counts;
     std::vector<double> short_term_energy;
-};
-
-struct GatingBlock {
-    double power = 0;     // Σ of both channels' mean squares
-    double loudness = 0;  // LUFS
 };
 
 // Rings that overwrite their oldest entry when full.

@@ -152,6 +152,28 @@ TEST(Loudness, ExactModeCoversItsHistory) {
     EXPECT_GT(hist.integrated, -24);
 }
 
+// At every wrap position of its rings, exact mode gives what the gating
+// functions give over the newest `history_len` entries, to the bit.
+TEST(Loudness, ExactModeRingsReadOldestFirst) {
+    constexpr std::size_t kHistory = 7;
+    LoudnessState ring = loudness_state_new(false, kHistory, k_rate);
+    LoudnessState whole = loudness_state_new(false, 1000, k_rate);
+    for (int b = 0; b < 40; ++b) {
+        const double lufs = -45 + 30 * std::fabs(std::sin(0.7 * b));
+        for (LoudnessState* s : {&ring, &whole}) feed_blocks(*s, lufs, 1);
+        const Exact& x = std::get<Exact>(whole.gating);
+        const auto newest = [&](const auto& v, std::size_t count) {
+            const std::size_t n = std::min(count, kHistory);
+            return std::vector(v.begin() + static_cast<std::ptrdiff_t>(count - n),
+                               v.begin() + static_cast<std::ptrdiff_t>(count));
+        };
+        const auto gating = newest(x.gating_blocks, x.gating_count);
+        const auto short_term = newest(x.short_term_values, x.short_term_count);
+        EXPECT_EQ(ring.integrated, integrated_of(gating)) << b;
+        EXPECT_EQ(ring.loudness_range, loudness_range_of(short_term)) << b;
+    }
+}
+
 // Exact mode rings undefined values too: long silence pushes every gating
 // block and short-term value out, while the histogram keeps them all.
 TEST(Loudness, ExactModeForgetsIntoSilence) {

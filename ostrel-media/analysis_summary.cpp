@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ostrel-media/levels.hpp"
+#include "ostrel-dsp/level_db.hpp"
 
 namespace ostrel {
 
@@ -28,7 +28,7 @@ std::vector<double> short_term_series(std::span<const double> energy) {
         const std::size_t first = b + 1 >= k_short_term_blocks ? b + 1 - k_short_term_blocks : 0;
         double sum = 0;
         for (std::size_t i = first; i <= b; ++i) sum += energy[i];
-        st[b] = loudness_of_energy(sum / static_cast<double>(b + 1 - first));
+        st[b] = loudness_of_power(sum / static_cast<double>(b + 1 - first));
     }
     return st;
 }
@@ -37,7 +37,7 @@ std::vector<GatingBlock> gating_blocks(std::span<const double> energy) {
     std::vector<GatingBlock> blocks;
     for (std::size_t b = 3; b < energy.size(); ++b) {
         const double m = (energy[b - 3] + energy[b - 2] + energy[b - 1] + energy[b]) * 0.25;
-        blocks.push_back(GatingBlock{m, loudness_of_energy(m)});
+        blocks.push_back(GatingBlock{m, loudness_of_power(m)});
     }
     return blocks;
 }

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
+#include "ostrel-dsp/gating.hpp"
 #include "ostrel-media/block_series.hpp"
 #include "ostrel-media/file_analysis.hpp"
-#include "ostrel-media/loudness_gating.hpp"
 
 namespace ostrel {
 

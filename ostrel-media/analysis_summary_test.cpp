@@ -1,5 +1,5 @@
-// The pure half of the file analysis: block series, gates, loudness range
-// and the curve, fed with synthetic frames and series instead of files.
+// The pure half of the file analysis: block series, gating blocks and the
+// curve, fed with synthetic frames and series instead of files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,67 +17,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Energy whose loudness is `lufs`.
 double energy_of(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10.0); }
-
-std::vector<GatingBlock> blocks_at(std::vector<std::pair<double, int>> runs) {
-    std::vector<GatingBlock> out;
-    for (auto [lufs, n] : runs)
-        for (int i = 0; i < n; ++i) out.push_back({energy_of(lufs), lufs});
-    return out;
-}
-
-TEST(IntegratedOf, GatesAsBs1770) {
-    struct Case {
-        const char* what;
-        std::vector<GatingBlock> blocks;
-        double expected;
-    };
-    const std::vector<Case> cases = {
-        {"no blocks", {}, -kInf},
-        {"all below the absolute gate", blocks_at({{-75, 10}}), -kInf},
-        {"exactly -70 does not pass", blocks_at({{-70, 10}}), -kInf},
-        {"steady level", blocks_at({{-23, 50}}), -23},
-        // The relative gate lies near -23 LUFS, so the -30 blocks drop out.
-        {"quiet half gated out", blocks_at({{-30, 100}, {-10, 100}}), -10},
-        // -40 is within 10 LU of the ungated mean of -42.4 and stays.
-        {"quiet blocks kept", blocks_at({{-40, 100}, {-75, 100}}), -40},
-    };
-    for (const Case& c : cases) {
-        const double got = integrated_of(c.blocks);
-        if (std::isinf(c.expected))
-            EXPECT_EQ(got, c.expected) << c.what;
-        else
-            EXPECT_NEAR(got, c.expected, 1e-9) << c.what;
-    }
-}
-
-TEST(LoudnessRangeOf, PercentilesOfGatedValues) {
-    std::vector<double> ramp;
-    for (int i = 0; i < 10; ++i) ramp.push_back(-20.0 + i);
-    std::vector<double> halves(100, -30.0);
-    halves.insert(halves.end(), 100, -10.0);
-    std::vector<double> with_quiet(50, -20.0);
-    with_quiet.insert(with_quiet.end(), 50, -45.0);  // below the -20 LU relative gate
-    with_quiet.push_back(-19.0);
-    struct Case {
-        const char* what;
-        std::vector<double> values;
-        double expected;
-    };
-    const std::vector<Case> cases = {
-        {"none", {}, 0},
-        {"one value", {-20}, 0},
-        {"only -inf and -70", {-kInf, -70, -70}, 0},
-        // p95 at 8.55 → -11.45, p10 at 0.9 → -19.1.
-        {"interpolated ramp", ramp, 7.65},
-        {"two halves", halves, 20},
-        {"relative gate drops the quiet values", with_quiet, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(loudness_range_of(c.values), c.expected, 1e-9) << c.what;
-
-    EXPECT_EQ(keep_above_absolute_gate(std::vector<double>{-71, -69.99, -70, -kInf, -10}),
-              (std::vector<double>{-69.99, -10}));
-}
 
 TEST(ShortTermSeries, AveragesUpToThirtyBlocks) {
     std::vector<double> energy(40, 0.0);

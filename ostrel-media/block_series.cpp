@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "ostrel-dsp/level_db.hpp"
 #include "ostrel-dsp/window_length.hpp"
-#include "ostrel-media/levels.hpp"
 
 namespace ostrel {
 
