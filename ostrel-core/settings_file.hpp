@@ -1,8 +1,9 @@
 #pragma once
 // The load and save procedures every settings file follows. A load never
 // fails: no path, an unreadable file or one that does not read as the
-// record in full gives nothing, and the caller uses its defaults. A save
-// with no path (no home directory) succeeds without writing.
+// record in full gives nothing, and the caller uses its defaults; why a file
+// that exists was not used goes to the settings problem sink. A save with no
+// path (no home directory) succeeds without writing.
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "ostrel-core/atomic_file.hpp"
 #include "ostrel-core/json_values.hpp"
 #include "ostrel-core/settings_read.hpp"
+#include "ostrel-core/settings_report.hpp"
 
 namespace ostrel {
 
@@ -34,8 +36,18 @@ template <class T>
 std::optional<T> load_settings_file(const std::optional<std::filesystem::path>& path) {
     if (!path) return std::nullopt;
     auto bytes = read_settings_bytes(*path);
-    if (!bytes) return std::nullopt;
-    return settings_from_text<T>(bytes.value());
+    if (!bytes) {
+        if (bytes.error() != std::errc::no_such_file_or_directory) {
+            report_settings_problem({*path, bytes.error().message()});
+        }
+        return std::nullopt;
+    }
+    T value{};
+    if (auto read = read_json_text(bytes.value(), value); !read) {
+        report_settings_problem({*path, json_error_text(read.error())});
+        return std::nullopt;
+    }
+    return value;
 }
 
 template <class T>

@@ -4,10 +4,12 @@
 
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-plugin/editor.hpp"
+#include "ostrel-plugin/settings_log.hpp"
 
 namespace ostrel {
 
 PluginObject plugin_default() {
+    route_settings_problems_to_logger();
     auto [snapshot_writer, snapshot_reader] = fw::make_triple_slot(initial_meter_snapshot());
     auto [sample_producer, sample_consumer] = fw::make_spsc_ring<StereoFrame>(sample_ring_frames);
     const SharedCells cells{std::make_shared<F32Cell>(48000.0f),

@@ -4,6 +4,7 @@
 
 #include "ostrel-core/atomic_file.hpp"
 #include "ostrel-core/settings_read.hpp"
+#include "ostrel-core/settings_report.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 
 namespace ostrel {
@@ -44,6 +45,25 @@ bool is_builtin_id(const TargetStore& store, std::string_view id) {
                        [&](const ReferenceTarget& t) { return t.id == id; });
 }
 
+// The user targets of the file, or why there are none; a missing file is
+// no error.
+std::optional<TargetError> read_user_targets(const std::filesystem::path& path,
+                                             std::vector<ReferenceTarget>& users) {
+    auto bytes = read_settings_bytes(path);
+    if (!bytes) {
+        if (bytes.error() == std::errc::no_such_file_or_directory) return std::nullopt;
+        return TargetError::io_error(bytes.error());
+    }
+    if (!valid_utf8(bytes.value())) {
+        return TargetError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
+    }
+    TargetFile file;
+    if (auto r = read_json_text(bytes.value(), file); !r) return TargetError::json_error(r.error());
+    for (ReferenceTarget& t : file.presets) t.builtin = false;
+    users = std::move(file.presets);
+    return std::nullopt;
+}
+
 }  // namespace
 
 TargetError TargetError::immutable_builtin(std::string id) {
@@ -73,25 +93,8 @@ std::string target_error_text(const TargetError& e) {
 
 TargetStore target_store_load(const std::filesystem::path& path) {
     TargetStore store{path, builtin_targets(), {}, std::nullopt};
-    auto bytes = read_settings_bytes(path);
-    if (!bytes) {
-        if (bytes.error() != std::errc::no_such_file_or_directory) {
-            store.load_error = TargetError::io_error(bytes.error());
-        }
-        return store;
-    }
-    if (!valid_utf8(bytes.value())) {
-        store.load_error =
-            TargetError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
-        return store;
-    }
-    TargetFile file;
-    if (auto r = read_json_text(bytes.value(), file); !r) {
-        store.load_error = TargetError::json_error(r.error());
-        return store;
-    }
-    for (ReferenceTarget& t : file.presets) t.builtin = false;
-    store.users = std::move(file.presets);
+    store.load_error = read_user_targets(path, store.users);
+    if (store.load_error) report_settings_problem({path, target_error_text(*store.load_error)});
     return store;
 }
 

@@ -43,7 +43,8 @@ struct TargetStore {
 using TargetResult = Result<Unit, TargetError>;
 
 // Never fails: a missing file means no user targets, any other problem is
-// kept in `load_error` with no user targets.
+// kept in `load_error` with no user targets and reported to the settings
+// problem sink.
 TargetStore target_store_load(const std::filesystem::path& path);
 // Writes the user targets to the file (an Io error only). A file that exists
 // but does not read is kept beside it as "targets.json.unreadable" first.

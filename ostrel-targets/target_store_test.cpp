@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "ostrel-core/captured_reports.hpp"
 #include "ostrel-core/hostile_files.hpp"
 #include "ostrel-core/test_env.hpp"
 #include "ostrel-targets/test_targets.hpp"
@@ -34,7 +35,9 @@ class TargetStoreTest : public ::testing::Test {
 };
 
 TEST_F(TargetStoreTest, NoFileGivesTheBuiltinsAndNoError) {
+    test::CapturedReports reports;
     TargetStore s = target_store_load(file());
+    EXPECT_TRUE(reports.all().empty());
     EXPECT_EQ(s.builtins.size(), 17u);
     EXPECT_EQ(s.builtins.front().id, "spotify");
     EXPECT_EQ(s.builtins.back().id, "raw-default");
@@ -133,14 +136,19 @@ TEST_F(TargetStoreTest, UnreadableFilesAreReportedAndKeptAsideOnSave) {
         {"not utf-8", "{\"version\": 1, \"presets\": [{\"id\": \"x\", \"name\": \"\xff\"}]}",
          TargetErrorKind::Io, "target file I/O failed: "},
     };
+    test::CapturedReports reports;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put(c.text);
+        reports.all().clear();
         TargetStore s = target_store_load(file());
         ASSERT_TRUE(s.load_error);
         EXPECT_EQ(s.load_error->kind, c.kind);
         EXPECT_EQ(target_error_text(*s.load_error).rfind(c.text_start, 0), 0u)
             << target_error_text(*s.load_error);
+        ASSERT_EQ(reports.all().size(), 1u);
+        EXPECT_EQ(reports.all()[0].file, file());
+        EXPECT_EQ(reports.all()[0].reason, target_error_text(*s.load_error));
         EXPECT_TRUE(s.users.empty());
         EXPECT_EQ(s.builtins.size(), 17u);
 

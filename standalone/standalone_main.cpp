@@ -5,6 +5,7 @@
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-plugin/descriptor.hpp"
 #include "ostrel-plugin/ostrel_plugin.hpp"
+#include "ostrel-plugin/settings_log.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "standalone/standalone_args.hpp"
 
@@ -13,6 +14,7 @@ namespace ostrel {
 int standalone_run(std::vector<std::string> args, const fw::PluginFactory& make_plugin,
                    const fw::WindowLoop& window_loop) {
     standalone_mode = true;
+    route_settings_problems_to_logger();
     const AudioPrefs prefs = load_audio_prefs();
     auto full = standalone_args(std::move(args), prefs, fw::open_default_host);
     if (!full) {

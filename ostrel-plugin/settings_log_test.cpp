@@ -1,0 +1,61 @@
+// A settings file that is there but cannot be used is named in the log,
+// once, and the plug-in object starts from the defaults without waiting.
+#include "ostrel-plugin/settings_log.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "framework/logger.hpp"
+#include "ostrel-plugin/plugin_object.hpp"
+#include "ostrel-plugin/test_rig.hpp"
+
+namespace ostrel {
+namespace {
+
+// What the "settings" logger writes while the scope lasts.
+class SettingsLog {
+  public:
+    SettingsLog() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(text_)) {
+        sink_->set_pattern("%l %n: %v");
+        fw::log_target("settings")->sinks().push_back(sink_);
+        fw::log_target("settings")->set_level(spdlog::level::info);  // whatever OSTREL_LOG says
+    }
+    SettingsLog(const SettingsLog&) = delete;
+    SettingsLog& operator=(const SettingsLog&) = delete;
+    ~SettingsLog() { std::erase(fw::log_target("settings")->sinks(), sink_); }
+    std::string text() const { return text_.str(); }
+
+  private:
+    std::ostringstream text_;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+};
+
+TEST(SettingsLog, FilesThatWereNotUsedAreNamedOnceWithTheReason) {
+    test::ScratchHome home;
+    std::filesystem::create_directories(home.config());
+    const auto audio = home.config() / "audio.json";
+    const auto defaults = home.config() / "defaults.json";
+    ASSERT_EQ(::mkfifo(audio.c_str(), 0644), 0);
+    std::ofstream(defaults) << R"({"ui_zoom": "big"})";
+    ::alarm(20);  // a FIFO that blocks the construction fails the test
+    SettingsLog log;
+    PluginObject first = plugin_default();
+    PluginObject second = plugin_default();
+    ::alarm(0);
+    EXPECT_FALSE(first.monitor_mute->load());
+    EXPECT_EQ(first.params->instance, InstanceState{});
+    EXPECT_EQ(log.text(), "warning settings: not using " + audio.string() +
+                              ": not a regular file\n"
+                              "warning settings: not using " +
+                              defaults.string() +
+                              ": invalid type: a string, expected f32 at line 1 column 17\n");
+}
+
+}  // namespace
+}  // namespace ostrel
