@@ -99,6 +99,7 @@ bool AlsaBackend::run(BlockHandler& handler) {
     bool ok = true;
     while (!stop_.load()) {
         if (channel) {
+            set_activity("waiting for captured input");
             channel->pull(in_il.data(), period, timeout_us);
             for (std::uint32_t c = 0; c < ins; ++c) {
                 const std::uint32_t src = std::min(c, dev_in - 1);
@@ -116,6 +117,7 @@ bool AlsaBackend::run(BlockHandler& handler) {
         io.transport.tempo = options_.tempo;
         io.transport.pos_samples = frames_done;
         io.transport.sample_rate = sample_rate();
+        set_activity("running the plug-in's block");
         handler.handle_block(io);
         frames_done += period;
         // A mono layout feeds every device channel; extra layout channels
@@ -125,12 +127,14 @@ bool AlsaBackend::run(BlockHandler& handler) {
             for (std::uint32_t i = 0; i < period; ++i)
                 out_il[std::size_t{i} * dev_out + c] = src != nullptr ? src[i] : 0.0f;
         }
+        set_activity("writing to the ALSA playback device");
         if (!playback_->write(out_il.data(), period)) {
             log()->error("playback stream failed");
             ok = false;
             break;
         }
     }
+    set_activity("waiting for the ALSA capture thread to end");
     if (channel) channel->cancel();
     if (capture_thread.joinable()) capture_thread.join();
     if (playback_->xruns() > 0) log()->warn("recovered from {} playback xruns", playback_->xruns());

@@ -1,6 +1,7 @@
 #pragma once
 // An audio backend runs the audio stream and calls the block handler once per
 // block on its callback thread.
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -33,8 +34,22 @@ class Backend {
     // Runs the stream until `stop` is called or the stream ends; blocks the
     // calling thread. False when the stream failed.
     virtual bool run(BlockHandler& handler) = 0;
-    // Any thread.
+    // Any thread. Wakes `run` wherever it waits for the backend itself; a
+    // device or server that stops answering can still hold it.
     virtual void stop() = 0;
+
+    // What the thread in `run` is doing, e.g. "writing to the ALSA playback
+    // device": for the log when it does not stop. Any thread.
+    const char* activity() const noexcept { return activity_.load(std::memory_order_relaxed); }
+
+  protected:
+    // `what` must live as long as the backend: a string literal.
+    void set_activity(const char* what) noexcept {
+        activity_.store(what, std::memory_order_relaxed);
+    }
+
+  private:
+    std::atomic<const char*> activity_{"starting the stream"};
 };
 
 }  // namespace ostrel::fw

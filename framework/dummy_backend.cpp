@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <numeric>
-#include <thread>
 
 namespace ostrel::fw {
 
@@ -22,7 +21,9 @@ bool DummyBackend::run(BlockHandler& handler) {
     const auto period = std::chrono::duration<double>(period_ / static_cast<double>(rate_));
     const auto start = clock::now();
     std::int64_t frames_done = 0;
-    for (std::uint64_t block = 0; !stop_.load(); ++block) {
+    std::unique_lock lock(mutex_);
+    for (std::uint64_t block = 0; !stopping_; ++block) {
+        lock.unlock();
         BlockIo io;
         io.main_in = in_ptrs_;
         io.aux_in = aux_ptrs_;
@@ -32,12 +33,25 @@ bool DummyBackend::run(BlockHandler& handler) {
         io.transport.tempo = tempo_;
         io.transport.pos_samples = frames_done;
         io.transport.sample_rate = static_cast<float>(rate_);
+        set_activity("running the plug-in's block");
         handler.handle_block(io);
         frames_done += period_;
-        std::this_thread::sleep_until(
-            start + std::chrono::duration_cast<clock::duration>(period * (block + 1)));
+        set_activity("waiting for the next block's time");
+        lock.lock();
+        // A block can last seconds at a low rate: a stop request ends the wait.
+        wake_.wait_until(lock,
+                         start + std::chrono::duration_cast<clock::duration>(period * (block + 1)),
+                         [this] { return stopping_; });
     }
     return true;
+}
+
+void DummyBackend::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
 }
 
 }  // namespace ostrel::fw

@@ -1,7 +1,8 @@
 #pragma once
 // A backend without a device: a thread paced by the clock, silent inputs,
 // discarded outputs, and a transport that plays from the stream's start.
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "framework/backend.hpp"
@@ -16,7 +17,7 @@ class DummyBackend final : public Backend {
     float sample_rate() const override { return static_cast<float>(rate_); }
     std::uint32_t period_size() const override { return period_; }
     bool run(BlockHandler& handler) override;
-    void stop() override { stop_.store(true); }
+    void stop() override;
 
   private:
     std::uint32_t rate_;
@@ -26,7 +27,9 @@ class DummyBackend final : public Backend {
     std::vector<float*> out_ptrs_;
     std::vector<const float*> in_ptrs_;   // all null: silence
     std::vector<const float*> aux_ptrs_;  // all null: silence
-    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
 };
 
 }  // namespace ostrel::fw

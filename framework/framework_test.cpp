@@ -20,7 +20,7 @@ ParsedOptions parse(std::vector<std::string> rest) {
 TEST(StandaloneOptions, DefaultsAndForms) {
     const auto d = parse({});
     ASSERT_TRUE(d.options);
-    EXPECT_EQ(d.options->backend, BackendChoice::automatic);
+    EXPECT_EQ(d.options->backend, BackendChoice::Automatic);
     EXPECT_EQ(d.options->sample_rate, 48000u);
     EXPECT_EQ(d.options->audio_layout, 1u);
     EXPECT_FALSE(d.options->input_device);
@@ -31,7 +31,7 @@ TEST(StandaloneOptions, DefaultsAndForms) {
                "--output-device=HDA (hw:0)", "--dpi-scale", "2", "--timesig", "3/8",
                "--connect-jack-inputs", "a:1,b:2", "--sample-rate=96000"});
     ASSERT_TRUE(o.options);
-    EXPECT_EQ(o.options->backend, BackendChoice::jack);
+    EXPECT_EQ(o.options->backend, BackendChoice::Jack);
     EXPECT_EQ(o.options->sample_rate, 96000u) << "a repeated option keeps its last value";
     EXPECT_EQ(o.options->input_device, "Default Audio Device");
     EXPECT_EQ(o.options->output_device, "HDA (hw:0)");

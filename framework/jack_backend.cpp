@@ -72,18 +72,22 @@ std::uint32_t JackBackend::period_size() const { return jack_get_buffer_size(cli
 
 bool JackBackend::run(BlockHandler& handler) {
     handler_.store(&handler);
+    set_activity("activating the JACK client");
     if (jack_activate(client_) != 0) {
         log()->error("could not activate the JACK client");
         handler_.store(nullptr);
         return false;
     }
+    set_activity("connecting the JACK ports");
     connect_ports();
+    set_activity("waiting for the stop request");
     bool gone = false;
     {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [&] { return stopping_ || server_gone_; });
         gone = server_gone_;
     }
+    set_activity("deactivating the JACK client");
     if (!gone) jack_deactivate(client_);
     handler_.store(nullptr);
     if (gone) log()->error("the JACK server went away");

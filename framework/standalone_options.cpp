@@ -57,10 +57,10 @@ ParsedOptions parse_standalone_options(const std::vector<std::string>& args,
     CLI::App app{app_name + " standalone", app_name};
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     StandaloneOptions o;
-    const std::map<std::string, BackendChoice> backends{{"auto", BackendChoice::automatic},
-                                                        {"jack", BackendChoice::jack},
-                                                        {"alsa", BackendChoice::alsa},
-                                                        {"dummy", BackendChoice::dummy}};
+    const std::map<std::string, BackendChoice> backends{{"auto", BackendChoice::Automatic},
+                                                        {"jack", BackendChoice::Jack},
+                                                        {"alsa", BackendChoice::Alsa},
+                                                        {"dummy", BackendChoice::Dummy}};
     std::string timesig = "4/4";
     std::string jack_inputs, jack_outputs;
     float dpi = 0.0f;

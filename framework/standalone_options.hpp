@@ -7,10 +7,10 @@
 
 namespace ostrel::fw {
 
-enum class BackendChoice { automatic, jack, alsa, dummy };
+enum class BackendChoice { Automatic, Jack, Alsa, Dummy };
 
 struct StandaloneOptions {
-    BackendChoice backend = BackendChoice::automatic;
+    BackendChoice backend = BackendChoice::Automatic;
     std::uint32_t sample_rate = 48000;
     std::uint32_t period_size = 512;
     std::optional<std::string> input_device;   // display name; none = inputs unconnected

@@ -2,13 +2,14 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <future>
 #include <thread>
 
-#include "framework/alsa_backend.hpp"
-#include "framework/dummy_backend.hpp"
-#include "framework/jack_backend.hpp"
 #include "framework/logger.hpp"
+#include "framework/open_backend.hpp"
 #include "framework/standalone_options.hpp"
 
 namespace ostrel::fw {
@@ -17,35 +18,6 @@ namespace {
 const auto& log() {
     static const auto l = log_target("standalone");
     return l;
-}
-
-Result<std::unique_ptr<Backend>, std::string> open_alsa(const StandaloneOptions& o,
-                                                        const AudioIoLayout& layout) {
-    auto host = open_default_host();
-    if (!host) return Err{host.error()};
-    return AlsaBackend::open(o, layout, *host.value());
-}
-
-Result<std::unique_ptr<Backend>, std::string> open_backend(const PluginInfo& info,
-                                                           const StandaloneOptions& o,
-                                                           const AudioIoLayout& layout) {
-    switch (o.backend) {
-        case BackendChoice::jack:
-            return JackBackend::open(info.name, o, layout);
-        case BackendChoice::alsa:
-            return open_alsa(o, layout);
-        case BackendChoice::dummy:
-            return std::unique_ptr<Backend>(std::make_unique<DummyBackend>(o, layout));
-        case BackendChoice::automatic:
-            break;
-    }
-    auto jack = JackBackend::open(info.name, o, layout);
-    if (jack) return jack;
-    log()->info("JACK is not available ({}), trying ALSA", jack.error());
-    auto alsa = open_alsa(o, layout);
-    if (alsa) return alsa;
-    log()->info("ALSA is not available ({}), using the dummy backend", alsa.error());
-    return std::unique_ptr<Backend>(std::make_unique<DummyBackend>(o, layout));
 }
 
 // Blocks SIGINT and SIGTERM for the threads started from here on and
@@ -71,10 +43,43 @@ void request_termination(std::atomic<bool>& terminate) {
     terminate.notify_all();
 }
 
+// Turns SIGINT and SIGTERM into the terminate flag, from before the backend
+// is opened until the runner returns.
+class SignalWatcher {
+  public:
+    SignalWatcher(const SignalMask& mask, std::atomic<bool>& terminate)
+        : thread_([&mask, &terminate] {
+              int sig = 0;
+              sigwait(&mask.set(), &sig);
+              request_termination(terminate);
+          }) {}
+    ~SignalWatcher() {
+        pthread_kill(thread_.native_handle(), SIGTERM);
+        thread_.join();
+    }
+
+  private:
+    std::thread thread_;
+};
+
+// The audio thread cannot be joined or left behind: it uses the backend and
+// the plug-in, which returning would free. So the process ends here.
+[[noreturn]] void end_without_audio_thread(const Backend& audio,
+                                           const ForcedExitHook& before_forced_exit) {
+    log()->error(
+        "the audio thread did not stop within {:.1f} s (it is {}); ending the process without it",
+        kAudioStopLimit.count() / 1000.0, audio.activity());
+    if (before_forced_exit) before_forced_exit();
+    log()->flush();
+    std::fflush(nullptr);
+    _exit(kAudioStuckExitStatus);
+}
+
 }  // namespace
 
 int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
-                   const std::vector<std::string>& args, const WindowLoop& window_loop) {
+                   const std::vector<std::string>& args, const WindowLoop& window_loop,
+                   const ForcedExitHook& before_forced_exit) {
     const ParsedOptions parsed = parse_standalone_options(args, info.name);
     if (!parsed.options) return parsed.exit_status;
     const StandaloneOptions& options = *parsed.options;
@@ -86,7 +91,13 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
     const AudioIoLayout& layout = info.audio_io_layouts[options.audio_layout - 1];
 
     SignalMask mask;
-    auto backend = open_backend(info, options, layout);
+    std::atomic<bool> terminate{false};
+    SignalWatcher watcher(mask, terminate);
+    auto backend = open_backend(info.name, options, layout, terminate);
+    if (terminate.load()) {
+        log()->info("stopped while the audio backend was starting");
+        return 0;
+    }
     if (!backend) {
         log()->error("could not start the audio backend: {}", backend.error());
         return 1;
@@ -96,18 +107,15 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
     PluginHost host(make_plugin(), layout);
     host.initialize(audio.sample_rate());
 
-    std::atomic<bool> terminate{false};
     std::atomic<bool> audio_failed{false};
-    std::thread watcher([&] {
-        int sig = 0;
-        sigwait(&mask.set(), &sig);
-        request_termination(terminate);
-    });
+    std::promise<void> audio_done;
+    std::future<void> audio_ended = audio_done.get_future();
     std::thread audio_thread([&] {
         if (!audio.run(host)) {
             audio_failed.store(true);
             request_termination(terminate);
         }
+        audio_done.set_value();
     });
 
     int window_status = 0;
@@ -121,9 +129,9 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
     }
 
     audio.stop();
+    if (audio_ended.wait_for(kAudioStopLimit) != std::future_status::ready)
+        end_without_audio_thread(audio, before_forced_exit);
     audio_thread.join();
-    pthread_kill(watcher.native_handle(), SIGTERM);
-    watcher.join();
     return audio_failed.load() ? 1 : window_status;
 }
 

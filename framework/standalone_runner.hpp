@@ -1,9 +1,11 @@
 #pragma once
 // The standalone host: parses the command line, picks the audio backend,
 // builds the plug-in and its editor, runs the audio thread and, on the main
-// thread, the window loop; when that returns (or, without one, when SIGINT
-// or SIGTERM arrives) it stops the audio and returns.
+// thread, the window loop; when that returns (SIGINT and SIGTERM ask it to,
+// through `terminate`; without a loop they end the wait) it stops the audio
+// and returns.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,10 +42,25 @@ using WindowLoop = std::function<void(WindowLoopContext&)>;
 
 using PluginFactory = std::function<std::unique_ptr<Plugin>()>;
 
+// Called on the main thread just before the process is ended because the
+// audio thread did not stop in time: writes what must not be lost.
+using ForcedExitHook = std::function<void()>;
+
+// How long stopping the audio thread may take once the window is gone.
+inline constexpr std::chrono::milliseconds kAudioStopLimit{1500};
+
+// The exit status when the audio thread did not stop in time.
+inline constexpr int kAudioStuckExitStatus = 3;
+
 // `args` holds the program name first. Returns the process's exit status:
-// 0 after a normal run, non-zero when the command line or the audio backend
-// failed.
+// 0 after a normal run (also when SIGINT or SIGTERM came before the audio
+// started), non-zero when the command line or the audio backend failed.
+// When the audio thread does not stop within `kAudioStopLimit` (a device
+// or server that stopped answering), it logs what the thread is doing,
+// calls `before_forced_exit` and ends the process with
+// `kAudioStuckExitStatus` instead of returning.
 int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
-                   const std::vector<std::string>& args, const WindowLoop& window_loop = {});
+                   const std::vector<std::string>& args, const WindowLoop& window_loop = {},
+                   const ForcedExitHook& before_forced_exit = {});
 
 }  // namespace ostrel::fw
