@@ -1,4 +1,4 @@
-// bench_window: (1) editor frame time at 1100 x 740 points, the GUI pass
+// bench_window: (1) editor frame time at the default editor size, the GUI pass
 // with the editor's frame plus the render into an offscreen target on a
 // surfaceless display, median and 99th percentile over 1000 frames, against
 // the same loop painting an empty frame; (2) the whole program's CPU use over
@@ -51,15 +51,16 @@ struct Stats {
 
 Stats frame_times(WindowRenderer& r, UiContext& ui, const std::function<void(UiContext&)>& draw) {
     constexpr int kWarmup = 50, kFrames = 1000;
+    constexpr auto kWidth = kEditorDefaultSize.first, kHeight = kEditorDefaultSize.second;
     std::vector<double> ms;
     double t = 0;
     for (int i = 0; i < kWarmup + kFrames; ++i) {
         GuiInput input;
-        input.screen_size = ImVec2(1100, 740);
+        input.screen_size = ImVec2(float(kWidth), float(kHeight));
         input.time = (t += 1.0 / 60.0);
         const auto start = Clock::now();
         PassOutput out = ui_run_pass(ui, std::move(input), draw);
-        window_renderer_render(r, {0, 0, 0, 1}, 1100, 740, out.pixels_per_point,
+        window_renderer_render(r, {0, 0, 0, 1}, kWidth, kHeight, out.pixels_per_point,
                                std::move(out.frame));
         glFinish();
         const double elapsed =
@@ -183,9 +184,9 @@ int main() {
     const int cpu = cpu_use(home);
     fs::remove_all(home);
     std::printf(
-        "frame 1100x740 (pass + render, llvmpipe): editor median %.3f ms p99 %.3f ms; "
+        "frame %ux%u (pass + render, llvmpipe): editor median %.3f ms p99 %.3f ms; "
         "empty frame median %.3f ms p99 %.3f ms; ratio %.2f\n",
-        editor.median_ms, editor.p99_ms, empty.median_ms, empty.p99_ms,
-        editor.median_ms / empty.median_ms);
+        kEditorDefaultSize.first, kEditorDefaultSize.second, editor.median_ms, editor.p99_ms,
+        empty.median_ms, empty.p99_ms, editor.median_ms / empty.median_ms);
     return cpu;
 }

@@ -13,8 +13,8 @@ fw::WindowSize ResizableEditor::size() {
 }
 
 bool ResizableEditor::request_size(std::uint32_t width, std::uint32_t height) {
-    const fw::WindowSize size{std::max(width, editor_min_width),
-                              std::max(height, editor_min_height)};
+    const fw::WindowSize size{std::max(width, kEditorMinSize.first),
+                              std::max(height, kEditorMinSize.second)};
     if (pending_size_get(*pending_) == size) return true;
     request_editor_size(*pending_, *window_, size);
     return true;

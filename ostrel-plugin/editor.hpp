@@ -1,7 +1,7 @@
 #pragma once
 // The editor the plug-in hands to the framework: the GUI editor wrapped in
-// ResizableEditor, which can be resized (with a minimum of 420 x 360) and
-// reports the pending size while one is set.
+// ResizableEditor, which can be resized (down to kEditorMinSize) and reports
+// the pending size while one is set.
 #include <memory>
 #include <mutex>
 
@@ -13,9 +13,6 @@
 #include "window-bridge/renderer.hpp"
 
 namespace ostrel {
-
-inline constexpr std::uint32_t editor_min_width = 420;
-inline constexpr std::uint32_t editor_min_height = 360;
 
 // The editor's state behind the lock the window takes around each callback.
 struct EditorShared {

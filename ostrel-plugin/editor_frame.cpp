@@ -42,7 +42,8 @@ float bottom_bar_height() { return ImGui::GetFrameHeight() + 2 * kBarPadding.y; 
 void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending) {
     fonts_install(ui.fonts, fonts_setup());
     const auto [w, h] = window.size();
-    if (w < 600 || h < 480) request_editor_size(pending, window, {1100, 740});
+    const auto [min_w, min_h] = kEditorSmallestStoredSize;
+    if (w < min_w || h < min_h) request_editor_size(pending, window, kEditorDefaultSize);
 }
 
 void resize_self_test(UiContext& ui, EditorShell& shell, const EditorFrameShared& shared) {

@@ -29,8 +29,8 @@ struct EditorFrameShared {
     PluginParams& params;
 };
 
-// Installs the embedded fonts and, when the stored size is below 600 x 480,
-// asks for 1100 x 740.
+// Installs the embedded fonts and, when the stored size is below
+// kEditorSmallestStoredSize, asks for kEditorDefaultSize.
 void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending);
 
 void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state, EditorShell& shell,

@@ -19,7 +19,7 @@ struct FixedEditor final : fw::Editor {
                                            std::shared_ptr<fw::GuiContext>) override {
         return nullptr;
     }
-    fw::WindowSize size() override { return {1100, 740}; }
+    fw::WindowSize size() override { return kEditorDefaultSize; }
     bool set_scale(float) override { return true; }
     void parameter_changed(const std::string&, float) override {}
     void modulation_changed(const std::string&, float) override {}
@@ -29,15 +29,15 @@ struct FixedEditor final : fw::Editor {
 };
 
 struct Resizable {
-    std::shared_ptr<fw::EditorWindowState> window =
-        std::make_shared<fw::EditorWindowState>(1100, 740);
+    std::shared_ptr<fw::EditorWindowState> window = std::make_shared<fw::EditorWindowState>(
+        kEditorDefaultSize.first, kEditorDefaultSize.second);
     std::shared_ptr<PendingSize> pending = std::make_shared<PendingSize>();
     ResizableEditor editor{std::make_unique<FixedEditor>(), window, pending};
 };
 
 TEST(ResizableEditor, ClampsRequestsAndReportsThePendingSize) {
     Resizable r;
-    EXPECT_EQ(r.editor.size(), (Size{1100, 740}));
+    EXPECT_EQ(r.editor.size(), kEditorDefaultSize);
     EXPECT_TRUE(r.editor.request_size(100, 100));
     EXPECT_EQ(pending_size_get(*r.pending), (Size{420, 360}));
     EXPECT_EQ(r.window->take_requested_size(), (Size{420, 360}));
@@ -47,7 +47,7 @@ TEST(ResizableEditor, ClampsRequestsAndReportsThePendingSize) {
 
     EXPECT_TRUE(r.editor.request_size(800, 600));
     EXPECT_EQ(r.editor.size(), (Size{800, 600}));  // before any window resized
-    EXPECT_EQ(r.window->size(), (Size{1100, 740}));
+    EXPECT_EQ(r.window->size(), kEditorDefaultSize);
 
     const fw::SizeHints h = r.editor.size_hints();
     EXPECT_TRUE(h.can_resize && h.horizontal && h.vertical);
@@ -133,7 +133,7 @@ TEST(AnalysisSource, ClicksOnTheBottomBarButtons) {
     rig.frame();  // bakes the fonts
     rig.frame();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float y = 740 - (ImGui::GetFrameHeight() + 8) / 2;
+    const float y = test::kDefaultScreen.y - (ImGui::GetFrameHeight() + 8) / 2;
     const float post_x = 8 + ImGui::CalcTextSize("Analyze").x + style.ItemSpacing.x + 6;
     const float pre_x = post_x - 6 + ImGui::CalcTextSize("Post (main)").x +
                         2 * style.FramePadding.x + style.ItemSpacing.x + 6;

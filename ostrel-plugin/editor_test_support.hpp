@@ -13,6 +13,10 @@
 
 namespace ostrel::test {
 
+// The editor's default window size, in points at zoom 1.
+inline const ImVec2 kDefaultScreen{float(kEditorDefaultSize.first),
+                                   float(kEditorDefaultSize.second)};
+
 struct RecordingSetter final : fw::GuiContext {
     std::vector<std::string> calls;
     bool grant_resize = true;
@@ -45,7 +49,7 @@ struct EditorRig {
     }
 
     // One pass of editor_frame on a screen of the given size in points.
-    void frame(std::vector<GuiEvent> events = {}, ImVec2 screen = {1100, 740}) {
+    void frame(std::vector<GuiEvent> events = {}, ImVec2 screen = kDefaultScreen) {
         GuiInput input;
         input.events = std::move(events);
         input.screen_size = screen;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ostrel-plugin/descriptor.hpp"
+#include "ostrel-plugin/editor_size.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 
 namespace ostrel {
@@ -96,7 +97,7 @@ TEST(PersistedFields, BadTextsKeepTheCurrentValuesAndUnknownKeysAreSkipped) {
     p->read_persisted_fields({{"editor-state", R"({"size":[1100]})"},
                               {"foo", "anything"},
                               {"instance", R"({"theme": null})"}});
-    EXPECT_EQ(p->editor_window->size(), (fw::WindowSize{1100, 740}));
+    EXPECT_EQ(p->editor_window->size(), kEditorDefaultSize);
     EXPECT_EQ(p->instance.theme, "kept");
     p->read_persisted_fields(
         {{"editor-state", R"({"size":[800,600]})"}, {"instance", R"({"v":2} trailing)"}});

@@ -1,6 +1,7 @@
 #include "ostrel-plugin/plugin_params.hpp"
 
 #include "framework/logger.hpp"
+#include "ostrel-plugin/editor_size.hpp"
 #include "ostrel-plugin/editor_window_json.hpp"
 
 namespace ostrel {
@@ -8,7 +9,8 @@ namespace ostrel {
 PluginParams::PluginParams()
     : analyze("Analyze", {"Post (main)", "Pre (sidechain)"}, analyze_post_main),
       reset("Reset Measurement", false),
-      editor_window(std::make_shared<fw::EditorWindowState>(1100, 740)) {}
+      editor_window(std::make_shared<fw::EditorWindowState>(kEditorDefaultSize.first,
+                                                            kEditorDefaultSize.second)) {}
 
 std::shared_ptr<PluginParams> params_default() {
     auto p = std::make_shared<PluginParams>();

@@ -31,8 +31,9 @@ struct PluginParams final : fw::Params {
     void read_persisted_fields(const fw::PersistedFields& fields) override;
 };
 
-// Editor window 1100 × 740, the user's defaults from "defaults.json" or the
-// default InstanceState, "Analyze" on "Post (main)", "Reset Measurement" off.
+// Editor window at kEditorDefaultSize, the user's defaults from
+// "defaults.json" or the default InstanceState, "Analyze" on "Post (main)",
+// "Reset Measurement" off.
 std::shared_ptr<PluginParams> params_default();
 
 }  // namespace ostrel

@@ -10,7 +10,6 @@ namespace ostrel {
 namespace {
 
 constexpr float kGrip = 20.0f;
-constexpr float kMinWidth = 420.0f, kMinHeight = 360.0f;
 
 float safe_zoom(float zoom) { return zoom > 0.01f ? zoom : 0.01f; }
 
@@ -41,8 +40,9 @@ void draw_grip(const ImRect& area) {
 std::pair<float, float> resize_corner_drag(ImVec2 pointer, ImVec2 area_min, float zoom,
                                            float bar_h) {
     const float z = safe_zoom(zoom);
-    return {std::max(kMinWidth / z, pointer.x - area_min.x + 10.0f),
-            std::max(kMinHeight / z - bar_h, pointer.y - area_min.y + 10.0f)};
+    const auto [min_w, min_h] = kEditorMinSize;
+    return {std::max(float(min_w) / z, pointer.x - area_min.x + 10.0f),
+            std::max(float(min_h) / z - bar_h, pointer.y - area_min.y + 10.0f)};
 }
 
 fw::WindowSize resize_corner_request(std::pair<float, float> drag, float zoom, float bar_h) {

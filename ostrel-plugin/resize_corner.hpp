@@ -17,8 +17,7 @@ namespace ostrel {
 using DragSize = std::optional<std::pair<float, float>>;
 
 // The central area's size (points) for a pointer at `pointer` while
-// dragging, kept so that the whole window stays at least 420 x 360 logical
-// pixels.
+// dragging, kept so that the whole window stays at least kEditorMinSize.
 std::pair<float, float> resize_corner_drag(ImVec2 pointer, ImVec2 area_min, float zoom,
                                            float bottom_bar_height);
 

@@ -46,21 +46,22 @@ TEST(ResizeCorner, ReleaseWithoutMovingKeepsTheWindowSize) {
     test::EditorRig rig;
     rig.frame();
     rig.frame();
-    const ImVec2 grip(1100 - 6, 740 - (ImGui::GetFrameHeight() + 8) - 6);
+    const ImVec2 screen = test::kDefaultScreen;
+    const ImVec2 grip(screen.x - 6, screen.y - (ImGui::GetFrameHeight() + 8) - 6);
     rig.frame({EvPointerMoved{grip}});
     rig.frame({EvPointerButton{grip, PointerButton::primary, true, {}}});
     EXPECT_TRUE(rig.shell.resize_drag.has_value());
     rig.frame({EvPointerButton{grip, PointerButton::primary, false, {}}});
     rig.frame();
     EXPECT_FALSE(rig.shell.resize_drag.has_value());
-    EXPECT_EQ(pending_size_get(rig.pending), (Size{1100, 740}));
-    EXPECT_EQ(rig.object->params->editor_window->requested_size(), (Size{1100, 740}));
+    EXPECT_EQ(pending_size_get(rig.pending), kEditorDefaultSize);
+    EXPECT_EQ(rig.object->params->editor_window->requested_size(), kEditorDefaultSize);
 }
 
 TEST(ResizeCorner, DragToANewSizeRequestsItAtZoom) {
     test::EditorRig rig;
     rig.ui->zoom = 1.25f;
-    const ImVec2 screen(880, 592);  // 1100 x 740 logical at zoom 1.25
+    const ImVec2 screen(test::kDefaultScreen.x / 1.25f, test::kDefaultScreen.y / 1.25f);
     rig.frame({}, screen);
     rig.frame({}, screen);
     const float bar = ImGui::GetFrameHeight() + 8;
