@@ -6,6 +6,7 @@
 
 #include "common/saturate.hpp"
 #include "ostrel-media/media_source.hpp"
+#include "ostrel-media/resample.hpp"
 
 namespace ostrel {
 

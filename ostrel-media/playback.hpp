@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "common/stereo_frame.hpp"
 #include "ostrel-media/media_error.hpp"
-#include "ostrel-media/resample.hpp"
 
 namespace ostrel {
 

@@ -1,17 +1,15 @@
 #pragma once
 // Band-limited sinc resampling of a whole stereo track for playback
 // (libsoxr, which compensates its own filter delay).
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "common/result.hpp"
+#include "common/stereo_frame.hpp"
 #include "ostrel-media/media_error.hpp"
 
 namespace ostrel {
-
-using StereoFrame = std::array<float, 2>;
 
 // Resamples `frames` from `in_rate` to `out_rate` in chunks of 4096 frames.
 // The result starts at the first input frame and holds at most

@@ -6,7 +6,7 @@
 #include "framework/spsc_ring.hpp"
 #include "framework/triple_slot.hpp"
 #include "ostrel-dsp/snapshot.hpp"
-#include "ostrel-media/resample.hpp"
+#include "common/stereo_frame.hpp"
 
 namespace ostrel {
 

@@ -16,9 +16,9 @@
 #include <span>
 #include <vector>
 
+#include "common/stereo_frame.hpp"
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-dsp/spectrum.hpp"
-#include "ostrel-media/resample.hpp"
 #include "ostrel-ui/color.hpp"
 #include "ostrel-ui/fixed_ring.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "ostrel-media/resample.hpp"
+#include "common/stereo_frame.hpp"
 
 namespace ostrel {
 
