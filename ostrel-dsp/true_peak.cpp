@@ -7,11 +7,12 @@ namespace ostrel {
 namespace {
 
 // Tap i of the 48-tap prototype: sin(π·d/4)/(π·d) under a symmetric Hann
-// window, times 4 so each phase has a gain of about 1.
+// window, times 4 so each phase has a gain of about 1. The centre lies
+// between taps 23 and 24, so d is never 0.
 double prototype_tap(std::size_t i) noexcept {
     const double n = static_cast<double>(k_true_peak_phases * k_true_peak_taps);
     const double d = static_cast<double>(i) - 23.5;
-    const double s = d == 0 ? 0.25 : std::sin(d * 0.7853981633974483) / (d * std::numbers::pi);
+    const double s = std::sin(d * 0.7853981633974483) / (d * std::numbers::pi);
     const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (n - 1));
     return w * s * 4;
 }
