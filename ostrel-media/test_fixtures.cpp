@@ -1,10 +1,13 @@
 #include "ostrel-media/test_fixtures.hpp"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
+
+#include "ostrel-dsp/fatal.hpp"
 
 namespace ostrel::test {
 
@@ -30,15 +33,9 @@ std::string make_set(const std::string& set) {
     const char* root = std::getenv("OSTREL_SOURCE_DIR");
     const std::string script = std::string(root ? root : ".") + "/ostrel-media/make_fixtures.sh";
     std::string dir = (std::filesystem::temp_directory_path() / "ostrel-media-XXXXXX").string();
-    if (!mkdtemp(dir.data())) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
+    if (!mkdtemp(dir.data())) fatal(("mkdtemp: " + std::string(std::strerror(errno))).c_str());
     const std::string cmd = "'" + script + "' '" + dir + "' " + set;
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "fixture set %s could not be made\n", set.c_str());
-        std::abort();
-    }
+    if (std::system(cmd.c_str()) != 0) fatal(("fixture set " + set + " could not be made").c_str());
     return dir;
 }
 
