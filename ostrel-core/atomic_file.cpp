@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <optional>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "ostrel-core/settings_read.hpp"
 #include "ostrel-core/unique_fd.hpp"
@@ -15,6 +18,9 @@ namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Enough for years of damaged files; past it the save fails, keeping all.
+constexpr int kMaxKeptCopies = 1000;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -42,17 +48,22 @@ Result<Unit, std::error_code> write_exclusive(const fs::path& path, std::string_
     return Unit{};
 }
 
-// Keeps `file` at its copy name: a hard link, so even a file that cannot
-// be read (or a FIFO, a device) is kept as it is, else a copy of `bytes`
-// when they are known.
+// Keeps `file` under the first free copy name: a hard link, so even a file
+// that cannot be read (or a FIFO, a device) is kept as it is, else a copy
+// of `bytes` when they are known.
 Result<Unit, std::error_code> keep_aside(const fs::path& file,
                                          const std::optional<std::string>& bytes) {
-    const fs::path copy = unreadable_copy_path(file);
-    ::unlink(copy.c_str());
-    if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, copy.c_str(), 0) == 0) return Unit{};
-    std::error_code link_error = last_error();
-    if (!bytes) return Err{link_error};
-    return write_exclusive(copy, *bytes);
+    for (int index = 0; index < kMaxKeptCopies; ++index) {
+        const fs::path copy = unreadable_copy_path(file, index);
+        // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
+        if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, copy.c_str(), 0) == 0) return Unit{};
+        if (errno == EEXIST) continue;
+        std::error_code link_error = last_error();
+        if (!bytes) return Err{link_error};
+        auto written = write_exclusive(copy, *bytes);
+        if (written || written.error() != std::errc::file_exists) return written;
+    }
+    return Err{std::make_error_code(std::errc::file_exists)};
 }
 
 // Keeps the file about to be replaced when it no longer reads.
@@ -79,9 +90,9 @@ fs::path staging_path(const fs::path& path) {
     return staging;
 }
 
-fs::path unreadable_copy_path(const fs::path& path) {
+fs::path unreadable_copy_path(const fs::path& path, int index) {
     fs::path copy = path;
-    copy += ".unreadable";
+    copy += index > 0 ? fmt::format(".unreadable.{}", index) : std::string(".unreadable");
     return copy;
 }
 

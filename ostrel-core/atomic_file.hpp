@@ -12,19 +12,19 @@ namespace ostrel {
 
 std::filesystem::path staging_path(const std::filesystem::path& path);
 
-// Where a file that no longer reads is kept before a save replaces it
-// ("audio.json" -> "audio.json.unreadable").
-std::filesystem::path unreadable_copy_path(const std::filesystem::path& path);
+// Where the `index`-th file that no longer read is kept beside `path`:
+// "audio.json.unreadable", then "audio.json.unreadable.1", ".2", ...
+std::filesystem::path unreadable_copy_path(const std::filesystem::path& path, int index);
 
 // Whether an existing file's bytes still read as the record it holds.
 using ReadableCheck = bool (*)(std::string_view bytes);
 
 // Creates the parent directories, writes the staging file and renames it
 // over `path`. When `path` exists and does not read (cannot be read, does
-// not pass `readable`, or is not a regular file), it is first kept at
-// unreadable_copy_path (replacing an older copy there), so the user's data
-// is never silently destroyed; if it cannot be kept, nothing is replaced and
-// the error is returned. On a failed write the staging file is removed; on a
+// not pass `readable`, or is not a regular file), it is first kept under the
+// first free unreadable_copy_path, never over an older copy, so the user's
+// data is never silently destroyed; if it cannot be kept, nothing is
+// replaced and the error is returned. On a failed write the staging file is removed; on a
 // failed rename it stays (the next save replaces it). The previous file is
 // intact after every error.
 Result<Unit, std::error_code> save_file_atomically(const std::filesystem::path& path,

@@ -151,6 +151,23 @@ TEST(AtomicSave, FileThatFailedToLoadIsKeptAsideBeforeItIsReplaced) {
     EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.unreadable"));
 }
 
+TEST(AtomicSave, KeptAsideCopiesAreNeverOverwritten) {
+    test::TempHome home;
+    const auto layouts = home.config() / "layouts.json";
+    test::write_text(home.config() / "layouts.json.unreadable.1", "someone else's");
+    const std::string damaged[] = {"{\"version\": 1", "[1, 2", "{\"presets\": 7}"};
+    for (const std::string& text : damaged) {
+        test::write_text(layouts, text);
+        ASSERT_TRUE(save_layout_presets({}));
+    }
+    EXPECT_EQ(test::read_text(unreadable_copy_path(layouts, 0)), damaged[0]);
+    EXPECT_EQ(test::read_text(unreadable_copy_path(layouts, 1)), "someone else's");
+    EXPECT_EQ(test::read_text(unreadable_copy_path(layouts, 2)), damaged[1]);
+    EXPECT_EQ(test::read_text(unreadable_copy_path(layouts, 3)), damaged[2]);
+    EXPECT_EQ(unreadable_copy_path(layouts, 2), home.config() / "layouts.json.unreadable.2");
+    EXPECT_FALSE(std::filesystem::exists(unreadable_copy_path(layouts, 4)));
+}
+
 TEST(AtomicSave, WhatIsNotASettingsFileIsKeptAsItIsAndReplaced) {
     namespace fs = std::filesystem;
     struct Case {
@@ -173,7 +190,7 @@ TEST(AtomicSave, WhatIsNotASettingsFileIsKeptAsItIsAndReplaced) {
         ASSERT_TRUE(save_audio_prefs(version(1)));
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         EXPECT_EQ(load_audio_prefs(), version(1));
-        EXPECT_TRUE(c.kept_as_it_was(home.config() / "audio.json.unreadable"));
+        EXPECT_TRUE(c.kept_as_it_was(unreadable_copy_path(path, 0)));
     }
 }
 

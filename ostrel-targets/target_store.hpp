@@ -47,7 +47,8 @@ using TargetResult = Result<Unit, TargetError>;
 // problem sink.
 TargetStore target_store_load(const std::filesystem::path& path);
 // Writes the user targets to the file (an Io error only). A file that exists
-// but does not read is kept beside it as "targets.json.unreadable" first.
+// but does not read is kept beside it first, as "targets.json.unreadable"
+// or, when that is taken, "targets.json.unreadable.1", ".2", ...
 TargetResult target_store_save(const TargetStore& store);
 // Replaces the first user target with the same id in place, else appends;
 // then saves. Refused for a built-in id, changing nothing.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "ostrel-core/atomic_file.hpp"
 #include "ostrel-core/captured_reports.hpp"
 #include "ostrel-core/hostile_files.hpp"
 #include "ostrel-core/test_env.hpp"
@@ -137,6 +138,7 @@ TEST_F(TargetStoreTest, UnreadableFilesAreReportedAndKeptAsideOnSave) {
          TargetErrorKind::Io, "target file I/O failed: "},
     };
     test::CapturedReports reports;
+    int kept = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put(c.text);
@@ -153,7 +155,8 @@ TEST_F(TargetStoreTest, UnreadableFilesAreReportedAndKeptAsideOnSave) {
         EXPECT_EQ(s.builtins.size(), 17u);
 
         ASSERT_TRUE(target_store_upsert(s, user("new", "New")));
-        EXPECT_EQ(test::read_text(home_.config() / "targets.json.unreadable"), c.text);
+        // Each damaged file under its own name, the earlier ones untouched.
+        EXPECT_EQ(test::read_text(unreadable_copy_path(file(), kept++)), c.text);
         EXPECT_EQ(target_store_load(file()).users.size(), 1u);
     }
 }
@@ -165,16 +168,16 @@ TEST_F(TargetStoreTest, WhatIsNotATargetFileIsAnIoErrorAtOnceAndKeptAsideOnSave)
         {test::Hostile::LinkToDevZero, "target file I/O failed: not a regular file"},
         {test::Hostile::TooLarge, "target file I/O failed: larger than 4 MiB"},
     };
+    int kept = 0;
     for (const auto& [hostile, text] : cases) {
         SCOPED_TRACE(test::hostile_name(hostile));
-        std::filesystem::remove(home_.config() / "targets.json.unreadable");
         test::make_hostile(file(), hostile);
         TargetStore s = target_store_load(file());
         ASSERT_TRUE(s.load_error);
         EXPECT_EQ(target_error_text(*s.load_error), text);
         ASSERT_TRUE(target_store_upsert(s, user("new", "New")));
         EXPECT_TRUE(std::filesystem::exists(
-            std::filesystem::symlink_status(home_.config() / "targets.json.unreadable")));
+            std::filesystem::symlink_status(unreadable_copy_path(file(), kept++))));
         EXPECT_EQ(target_store_load(file()).users.size(), 1u);
     }
 }
