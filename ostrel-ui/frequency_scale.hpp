@@ -34,4 +34,11 @@ std::size_t frequency_bin(const FrequencyScale& s, float f) noexcept;
 // exp(r × lnr + ln 20): r = 0 is 20 Hz, r = 1 the top.
 float frequency_at(const FrequencyScale& s, float r) noexcept;
 
+// Bins lo ..< hi of one of `band_count` logarithmic bands from 20 Hz to the
+// top; every band covers at least one bin.
+struct BinRange {
+    std::size_t lo = 0, hi = 0;
+};
+BinRange band_bins(const FrequencyScale& s, std::size_t band, std::size_t band_count) noexcept;
+
 }  // namespace ostrel

@@ -68,13 +68,8 @@ float band_level(const Spectrum& spectrum, std::size_t lo, std::size_t hi) {
 
 void compute_bands(ModulesState& s, const FrequencyScale& scale) {
     for (std::size_t j = 0; j < kBandCount; ++j) {
-        const float edge_lo = frequency_at(scale, static_cast<float>(j) / kBandCount);
-        const float edge_hi = frequency_at(scale, static_cast<float>(j + 1) / kBandCount);
-        const std::size_t lo = frequency_bin(scale, edge_lo);
-        const auto hi_raw = saturating_cast<std::uint64_t>(edge_hi / scale.hz_per_bin);
-        const std::size_t hi =
-            static_cast<std::size_t>(std::clamp<std::uint64_t>(hi_raw, lo + 1, scale.bins));
-        s.bands[j] = band_level(s.spectrum, lo, hi);
+        const BinRange range = band_bins(scale, j, kBandCount);
+        s.bands[j] = band_level(s.spectrum, range.lo, range.hi);
         s.band_peaks[j] = hold_peak(s.band_peaks[j], s.bands[j], kBandPeakFall);
     }
 }
