@@ -19,10 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinkHops = 40;
 // Enough for years of damaged files; past it the save fails, keeping all.
 constexpr int kMaxKeptCopies = 1000;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code error(std::errc e) { return std::make_error_code(e); }
 
 // Creates `path`, never through a link or over an existing file, and
 // writes all of `text`. What this call created is removed on failure.
@@ -48,6 +51,47 @@ Result<Unit, std::error_code> write_exclusive(const fs::path& path, std::string_
     return Unit{};
 }
 
+// The path the chain of symbolic links at `path` ends in (which may not
+// exist); `path` itself when it is not a link.
+Result<fs::path, std::error_code> link_end(const fs::path& path) {
+    fs::path at = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT) return at;
+            return Err{last_error()};
+        }
+        if (!S_ISLNK(st.st_mode)) return at;
+        std::error_code ec;
+        fs::path text = fs::read_symlink(at, ec);
+        if (ec) return Err{ec};
+        // A relative link is read from the link's own directory.
+        at = text.is_absolute() ? text : at.parent_path() / text;
+    }
+    return Err{error(std::errc::too_many_symbolic_link_levels)};
+}
+
+bool directory_exists(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The file a save at `path` replaces (see save_file_atomically).
+Result<fs::path, std::error_code> file_to_replace(const fs::path& path) {
+    auto end = link_end(path);
+    if (!end) return path;  // a loop or an unreadable link is replaced itself
+    if (end.value() == path) return path;
+    struct stat st {};
+    if (::lstat(end.value().c_str(), &st) == 0) {
+        return S_ISREG(st.st_mode) ? end.value() : path;
+    }
+    if (errno != ENOENT) return Err{last_error()};
+    // A link to a file still to be made: made where the link says, as long
+    // as its directory is there (an unmounted or removed place is not made).
+    if (directory_exists(end.value().parent_path())) return end.value();
+    return Err{error(std::errc::no_such_file_or_directory)};
+}
+
 // Keeps `file` under the first free copy name: a hard link, so even a file
 // that cannot be read (or a FIFO, a device) is kept as it is, else a copy
 // of `bytes` when they are known.
@@ -63,13 +107,13 @@ Result<Unit, std::error_code> keep_aside(const fs::path& file,
         auto written = write_exclusive(copy, *bytes);
         if (written || written.error() != std::errc::file_exists) return written;
     }
-    return Err{std::make_error_code(std::errc::file_exists)};
+    return Err{error(std::errc::file_exists)};
 }
 
 // Keeps the file about to be replaced when it no longer reads.
 Result<Unit, std::error_code> keep_unreadable(const fs::path& file, ReadableCheck readable) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    if (::lstat(file.c_str(), &st) != 0) {
         if (errno == ENOENT) return Unit{};
         return Err{last_error()};
     }
@@ -103,13 +147,15 @@ Result<Unit, std::error_code> save_file_atomically(const fs::path& path, std::st
         fs::create_directories(path.parent_path(), ec);
         if (ec) return Err{ec};
     }
+    auto file = file_to_replace(path);
+    if (!file) return Err{file.error()};
     // A staging file left by an earlier save is removed, not opened: it
     // could be a FIFO or a link by now.
-    const fs::path staging = staging_path(path);
+    const fs::path staging = staging_path(file.value());
     ::unlink(staging.c_str());
     if (auto written = write_exclusive(staging, text); !written) return written;
-    if (auto kept = keep_unreadable(path, readable); !kept) return kept;
-    if (::rename(staging.c_str(), path.c_str()) != 0) return Err{last_error()};
+    if (auto kept = keep_unreadable(file.value(), readable); !kept) return kept;
+    if (::rename(staging.c_str(), file.value().c_str()) != 0) return Err{last_error()};
     return Unit{};
 }
 

@@ -20,11 +20,19 @@ std::filesystem::path unreadable_copy_path(const std::filesystem::path& path, in
 using ReadableCheck = bool (*)(std::string_view bytes);
 
 // Creates the parent directories, writes the staging file and renames it
-// over `path`. When `path` exists and does not read (cannot be read, does
-// not pass `readable`, or is not a regular file), it is first kept under the
-// first free unreadable_copy_path, never over an older copy, so the user's
-// data is never silently destroyed; if it cannot be kept, nothing is
-// replaced and the error is returned. On a failed write the staging file is removed; on a
+// over the file.
+//
+// A symbolic link at `path` stays a link: the save goes to the file it
+// finally leads to, staged beside that file, when that is a regular file or
+// a file still to be made in an existing directory. A link into a missing
+// directory is left alone and the save fails; a link to anything else (a
+// device, a FIFO, a directory, a loop) is itself replaced.
+//
+// What is replaced and does not read (cannot be read, does not pass
+// `readable`, or is not a regular file) is first kept under the first free
+// unreadable_copy_path, never over an older copy, so the user's data is
+// never silently destroyed; if it cannot be kept, nothing is replaced and
+// the error is returned. On a failed write the staging file is removed; on a
 // failed rename it stays (the next save replaces it). The previous file is
 // intact after every error.
 Result<Unit, std::error_code> save_file_atomically(const std::filesystem::path& path,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -209,6 +210,109 @@ TEST(AtomicSave, LeftoverStagingFileIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(load_audio_prefs(), version(2));
     EXPECT_EQ(test::read_text(elsewhere), "not yours");
     EXPECT_FALSE(fs::exists(fs::symlink_status(staging)));
+}
+
+TEST(AtomicSave, LinksStayLinksAndTheFileTheyLeadToIsSaved) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* link_text;  // of config/audio.json; dotfiles/ is beside config/
+        std::function<void(const fs::path& dotfiles)> before;
+        const char* saved_in;  // below the home directory
+    };
+    const std::string damaged = "{\"monitor_mute\": 1}";
+    const Case cases[] = {
+        {"absolute link to a settings file", "",
+         [](const fs::path& d) { test::write_text(d / "audio.json", "{}"); },
+         "dotfiles/audio.json"},
+        {"relative link", "../../dotfiles/audio.json",
+         [](const fs::path& d) { test::write_text(d / "audio.json", "{}"); },
+         "dotfiles/audio.json"},
+        {"link to a link", "../../dotfiles/first.json",
+         [](const fs::path& d) {
+             test::write_text(d / "audio.json", "{}");
+             fs::create_symlink("audio.json", d / "first.json");
+         },
+         "dotfiles/audio.json"},
+        {"link to a file without the json extension", "../../dotfiles/ostrel-audio",
+         [](const fs::path& d) { test::write_text(d / "ostrel-audio", "{}"); },
+         "dotfiles/ostrel-audio"},
+        {"dangling link into an existing directory", "../../dotfiles/audio.json",
+         [](const fs::path& d) { fs::create_directories(d); }, "dotfiles/audio.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        const fs::path dotfiles = home.root() / "dotfiles";
+        const fs::path link = home.config() / "audio.json";
+        c.before(dotfiles);
+        fs::create_directories(home.config());
+        const fs::path text = *c.link_text ? fs::path(c.link_text) : dotfiles / "audio.json";
+        fs::create_symlink(text, link);
+
+        ASSERT_TRUE(save_audio_prefs(version(1)));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), text);
+        EXPECT_EQ(settings_from_text<AudioPrefs>(test::read_text(home.root() / c.saved_in)),
+                  version(1));
+        EXPECT_EQ(load_audio_prefs(), version(1));
+        for (const fs::path& dir : {home.config(), dotfiles}) {
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+            }
+        }
+    }
+}
+
+TEST(AtomicSave, DamagedFileBehindALinkIsKeptBesideIt) {
+    namespace fs = std::filesystem;
+    test::TempHome home;
+    const fs::path dotfile = home.root() / "dotfiles" / "audio.json";
+    test::write_text(dotfile, "<<<<<<< HEAD");
+    fs::create_directories(home.config());
+    fs::create_symlink(dotfile, home.config() / "audio.json");
+    ASSERT_TRUE(save_audio_prefs(version(1)));
+    EXPECT_EQ(test::read_text(unreadable_copy_path(dotfile, 0)), "<<<<<<< HEAD");
+    EXPECT_EQ(load_audio_prefs(), version(1));
+    EXPECT_TRUE(fs::is_symlink(home.config() / "audio.json"));
+}
+
+TEST(AtomicSave, LinksThatLeadNowhereUsable) {
+    namespace fs = std::filesystem;
+    test::TempHome home;
+    const fs::path link = home.config() / "audio.json";
+    fs::create_directories(home.config());
+
+    // Into a directory that is not there (a drive not mounted): nothing is
+    // made there and the link stays as it is.
+    fs::create_symlink(home.root() / "unmounted" / "dotfiles" / "audio.json", link);
+    EXPECT_FALSE(save_audio_prefs(version(1)));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(home.root() / "unmounted"));
+
+    // A loop, or a link to a directory, cannot hold the file: the link is
+    // kept aside as it is and a regular file takes its place.
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"loop",
+         [&] {
+             fs::create_symlink("other.json", link);
+             fs::create_symlink("audio.json", home.config() / "other.json");
+         }},
+        {"directory", [&] { fs::create_symlink(home.root(), link); }},
+    };
+    int kept = 0;
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove(link);
+        make();
+        const fs::path link_text = fs::read_symlink(link);
+        ASSERT_TRUE(save_audio_prefs(version(2)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+        EXPECT_EQ(load_audio_prefs(), version(2));
+        const fs::path copy = unreadable_copy_path(link, kept++);
+        ASSERT_TRUE(fs::is_symlink(copy));
+        EXPECT_EQ(fs::read_symlink(copy), link_text);
+    }
 }
 
 TEST(AtomicSave, WithoutAHomeDirectoryNothingIsWrittenAndAllIsWell) {
