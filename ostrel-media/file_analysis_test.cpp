@@ -1,14 +1,19 @@
 // analyze_file over files made at test time in every format the file dialog
 // offers, and over the files that must fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <thread>
 
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-media/media_source.hpp"
+#include "ostrel-media/playback.hpp"
 #include "ostrel-media/test_fixtures.hpp"
 
 namespace ostrel {
@@ -91,6 +96,39 @@ TEST(AnalyzeFile, FailuresGiveTheirTexts) {
         auto r = analyze(c.path);
         ASSERT_FALSE(r) << c.path;
         EXPECT_EQ(media_error_display(r.error()), c.text) << c.path;
+    }
+}
+
+// A FIFO without a writer, a device and a directory are refused at once by
+// both openers, before anything could block where the cancel flag cannot
+// reach. Should an opener block after all, the FIFO is given a writer so the
+// test fails instead of hanging.
+TEST(AnalyzeFile, OnlyRegularFilesAreRead) {
+    const std::string fifo = fixture("fifo.wav");
+    const std::string paths[] = {fifo, fixture("zero_link.wav"), "/dev/null",
+                                 test::fixture_dir("formats")};
+    const auto within_time = [&](auto open) {
+        auto pending = std::async(std::launch::async, open);
+        if (pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "still blocked after 10 s";
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        return pending.get();
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::atomic<std::uint32_t> progress{0};
+        std::atomic<bool> cancel{false};
+        const std::string expected = "could not open file: not a regular file";
+        auto analysis = within_time([&] { return analyze_file(path, progress, cancel); });
+        ASSERT_FALSE(analysis);
+        EXPECT_EQ(media_error_display(analysis.error()), expected);
+        auto playback =
+            within_time([&] { return decode_for_playback(path, 48000, progress, cancel); });
+        ASSERT_FALSE(playback);
+        EXPECT_EQ(media_error_display(playback.error()), expected);
+        EXPECT_EQ(progress.load(), 0u);
     }
 }
 

@@ -39,6 +39,9 @@ formats() {
   # A playlist that names another file: only the chosen file may be read.
   printf 'ffconcat version 1.0\nfile tone_s16.wav\n' > playlist.wav
   head -c "$(($(stat -c %s tone.flac) / 2))" tone.flac > truncated.flac
+  # Inputs that are not regular files: a FIFO nobody writes, an endless device.
+  mkfifo fifo.wav
+  ln -s /dev/zero zero_link.wav
 }
 
 long() {

@@ -16,8 +16,20 @@ struct Display {
     std::string operator()(MediaError::NoAudio) const { return "file contains no audio"; }
 };
 
+// The file kinds the media road refuses, beside the system's own errors.
+class MediaOpenCategory : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "ostrel-media"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
 }  // namespace
 
 std::string media_error_display(const MediaError& e) { return std::visit(Display{}, e.value); }
+
+std::error_code not_a_regular_file() noexcept {
+    static const MediaOpenCategory category;
+    return {1, category};
+}
 
 }  // namespace ostrel

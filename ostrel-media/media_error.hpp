@@ -25,4 +25,8 @@ struct MediaError {
 
 std::string media_error_display(const MediaError& e);
 
+// What an Open failure carries for a path that names no regular file (a
+// FIFO, a device, a directory): its message is "not a regular file".
+std::error_code not_a_regular_file() noexcept;
+
 }  // namespace ostrel

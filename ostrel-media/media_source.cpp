@@ -26,6 +26,29 @@ Err<MediaError> decode_error(std::string text) {
     return Err{MediaError{MediaError::Decode{std::move(text)}}};
 }
 
+Err<MediaError> open_error(std::error_code error) {
+    return Err{MediaError{MediaError::Open{error}}};
+}
+
+Err<MediaError> open_error_from_errno() { return open_error({errno, std::generic_category()}); }
+
+// Only regular files are read: a FIFO without a writer would block in open()
+// and a device may never end, both out of the cancel flag's reach. The open
+// does not wait (O_NONBLOCK), and blocking reads are restored once the file
+// is known to be regular.
+Result<Unit, MediaError> open_regular_file(MediaSource& src, const std::string& path) {
+    src.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (src.fd < 0) return open_error_from_errno();
+    struct stat st {};
+    if (::fstat(src.fd, &st) != 0) return open_error_from_errno();
+    if (!S_ISREG(st.st_mode)) return open_error(not_a_regular_file());
+    const int flags = ::fcntl(src.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(src.fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return open_error_from_errno();
+    if (st.st_size > 0) src.file_size = static_cast<std::uint64_t>(st.st_size);
+    return Unit{};
+}
+
 int read_file(void* opaque, std::uint8_t* buf, int size) {
     const int fd = static_cast<MediaSource*>(opaque)->fd;
     for (;;) {
@@ -178,12 +201,7 @@ std::string av_error_text(int code) {
 Result<std::unique_ptr<MediaSource>, MediaError> open_media(const std::string& path) {
     route_av_log_to_logger();
     auto src = std::make_unique<MediaSource>();
-    src->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (src->fd < 0) return Err{MediaError{MediaError::Open{{errno, std::generic_category()}}}};
-    struct stat st {};
-    if (::fstat(src->fd, &st) == 0 && st.st_size > 0)
-        src->file_size = static_cast<std::uint64_t>(st.st_size);
-
+    if (auto r = open_regular_file(*src, path); !r) return Err{std::move(r).error()};
     if (auto r = open_stream(*src, path); !r) return Err{std::move(r).error()};
     src->stream_index = choose_track(*src->format);
     if (src->stream_index < 0) return Err{MediaError{MediaError::NoTrack{}}};

@@ -46,8 +46,9 @@ struct MediaSource {
 };
 
 // Opens the file, probes it with its extension as the hint, chooses the
-// first audio track and opens its decoder. The FFmpeg state points back into
-// the source, so it stays where it was made.
+// first audio track and opens its decoder. Anything but a regular file is
+// refused with an Open error of not_a_regular_file(), without waiting. The FFmpeg state points back
+// into the source, so it stays where it was made.
 Result<std::unique_ptr<MediaSource>, MediaError> open_media(const std::string& path);
 
 // One decoded buffer of the chosen track: `frames` whole frames of
