@@ -1,0 +1,191 @@
+// SIGTERM ends the real program within about 2 s whatever its audio side
+// does: a dummy block of seconds, a JACK server stopped before or during the
+// run, an ALSA device that stops taking data. Each case runs `ostrel` with
+// its own HOME and, where it needs one, its own named JACK server.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "tests/e2e/child_process.hpp"
+
+namespace ostrel::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+void quiet(const char*) {}
+
+// A named JACK server on the dummy driver, stopped and resumed on request.
+class JackServer {
+  public:
+    JackServer(const std::string& name, const ScratchDir& dir)
+        : name_(name),
+          process_({"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
+                   environment_with({}), dir.path() / "jackd.log") {
+        jack_set_error_function(&quiet);
+        jack_set_info_function(&quiet);
+        for (int i = 0; i < 100 && process_.started() && !ready_; ++i) {
+            jack_status_t st;
+            const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+            if (jack_client_t* c = jack_client_open("probe", options, &st, name_.c_str())) {
+                jack_client_close(c);
+                ready_ = true;
+            } else {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+    }
+    ~JackServer() {
+        process_.signal(SIGCONT);
+        process_.signal(SIGTERM);
+        process_.wait_for(3s);
+    }
+    bool ready() const { return ready_; }
+    void pause() { process_.signal(SIGSTOP); }
+
+  private:
+    std::string name_;
+    ChildProcess process_;
+    bool ready_ = false;
+};
+
+// An ALSA playback device of type "file" over "null" that writes into a
+// FIFO: with no clock, the writes block as soon as the FIFO is full.
+std::string fifo_asoundrc(const std::filesystem::path& fifo) {
+    return "pcm.ostrel_fifo_playback {\n"
+           "  type file\n  slave.pcm \"null\"\n  file \"" +
+           fifo.string() +
+           "\"\n  format \"raw\"\n"
+           "  hint { show on description \"Ostrel FIFO Playback\" }\n}\n";
+}
+
+enum class Jack { None, StoppedBeforeStart, StoppedDuringRun };
+enum class Fifo { None, NobodyReads, NeverOpened };
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Jack jack;
+    Fifo fifo;
+    std::chrono::milliseconds term_after;  // 0: no SIGTERM, the program ends by itself
+    std::chrono::milliseconds end_within;  // from the SIGTERM, or from the start
+    int status;
+    const char* log;  // a regular expression the output must hold
+};
+
+const Case kCases[] = {
+    {"dummy_block_of_ten_seconds",
+     {"--backend", "dummy", "--sample-rate", "50"},
+     Jack::None,
+     Fifo::None,
+     2500ms,
+     2000ms,
+     0,
+     ""},
+    {"jack_stopped_before_start",
+     {"--backend", "jack"},
+     Jack::StoppedBeforeStart,
+     Fifo::None,
+     0ms,
+     4000ms,
+     1,
+     "could not start the audio backend: the JACK server did not answer within 2.5 s"},
+    {"jack_stopped_before_start_auto_falls_back",
+     {"--backend", "auto"},
+     Jack::StoppedBeforeStart,
+     Fifo::None,
+     4000ms,
+     2000ms,
+     0,
+     "JACK is not available \\(the JACK server did not answer within 2.5 s\\), trying ALSA"},
+    {"term_while_connecting_to_a_stopped_jack",
+     {"--backend", "jack"},
+     Jack::StoppedBeforeStart,
+     Fifo::None,
+     500ms,
+     1000ms,
+     0,
+     "stopped while the audio backend was starting"},
+    {"jack_stopped_during_run",
+     {"--backend", "jack"},
+     Jack::StoppedDuringRun,
+     Fifo::None,
+     3000ms,
+     3000ms,
+     3,
+     "the audio thread did not stop within 1.5 s \\(it is (de)?activating the JACK client\\)"},
+    {"alsa_write_that_never_returns",
+     {"--backend", "alsa", "--output-device", "Ostrel FIFO Playback"},
+     Jack::None,
+     Fifo::NobodyReads,
+     3000ms,
+     3000ms,
+     3,
+     "the audio thread did not stop within 1.5 s \\(it is writing to the ALSA playback device\\)"},
+    {"alsa_open_that_never_returns",
+     {"--backend", "alsa", "--output-device", "Ostrel FIFO Playback"},
+     Jack::None,
+     Fifo::NeverOpened,
+     0ms,
+     4000ms,
+     1,
+     "could not start the audio backend: the ALSA device did not answer within 2.5 s"},
+};
+
+class Shutdown : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
+    const Case& k = GetParam();
+    ScratchDir dir;
+    const auto home = dir.path();
+    const std::string server = "ostrel-shutdown-" + std::to_string(getpid());
+
+    std::optional<JackServer> jack;
+    if (k.jack != Jack::None) {
+        jack.emplace(server, dir);
+        ASSERT_TRUE(jack->ready()) << "jackd did not start";
+        if (k.jack == Jack::StoppedBeforeStart) jack->pause();
+    }
+    int fifo_fd = -1;
+    if (k.fifo != Fifo::None) {
+        const auto fifo = home / "out.fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::ofstream(home / ".asoundrc") << fifo_asoundrc(fifo);
+        // Held open for reading (and never read), so ALSA's open does not
+        // wait for a reader but its writes fill the FIFO.
+        if (k.fifo == Fifo::NobodyReads) fifo_fd = open(fifo.c_str(), O_RDWR);
+    }
+
+    std::vector<std::string> argv{OSTREL_BINARY};
+    argv.insert(argv.end(), k.args.begin(), k.args.end());
+    const auto env = environment_with({{"HOME", home.string()},
+                                       {"XDG_CONFIG_HOME", (home / "config").string()},
+                                       {"JACK_DEFAULT_SERVER", k.jack == Jack::None ? "" : server},
+                                       {"OSTREL_NO_UPDATE_CHECK", "1"}});
+    ChildProcess ostrel(argv, env, home / "ostrel.log");
+    ASSERT_TRUE(ostrel.started());
+
+    if (k.jack == Jack::StoppedDuringRun) {
+        std::this_thread::sleep_for(k.term_after / 2);
+        jack->pause();
+        std::this_thread::sleep_for(k.term_after / 2);
+    } else if (k.term_after > 0ms) {
+        EXPECT_FALSE(ostrel.wait_for(k.term_after)) << "ended before SIGTERM:\n" << ostrel.output();
+    }
+    if (k.term_after > 0ms) ostrel.signal(SIGTERM);
+    const auto status = ostrel.wait_for(k.end_within);
+    if (fifo_fd >= 0) close(fifo_fd);
+
+    ASSERT_TRUE(status) << "still running " << k.end_within.count() << " ms later:\n"
+                        << ostrel.output();
+    EXPECT_EQ(*status, k.status) << ostrel.output();
+    EXPECT_TRUE(std::regex_search(ostrel.output(), std::regex(k.log))) << ostrel.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Shutdown, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ostrel::e2e
