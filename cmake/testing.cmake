@@ -1,15 +1,18 @@
-# ostrel_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# ostrel_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [GPU] [XVFB])
 #
 # One ctest test per executable. Labels: "slow" for long suites, "asan" and
 # "tsan" for suites that also run in the sanitizer builds (build-asan/,
 # build-tsan/). A sanitizer build defines only the tests carrying its label,
 # and the target `sanitizer_tests` builds just those.
+#
+# GPU: the suite drives Mesa through EGL, on its software renderer. XVFB: the
+# suite needs an X display and runs under a private Xvfb.
 if(NOT TARGET sanitizer_tests)
   add_custom_target(sanitizer_tests)
 endif()
 
 function(ostrel_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GPU;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(OSTREL_SANITIZE STREQUAL "address" AND NOT "asan" IN_LIST T_LABELS)
     return()
   endif()
@@ -18,12 +21,20 @@ function(ostrel_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_XVFB)
+    add_test(NAME ${name}
+      COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 900)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "OSTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};OSTREL_NO_UPDATE_CHECK=1")
+  set(env "OSTREL_SOURCE_DIR=${CMAKE_SOURCE_DIR};OSTREL_NO_UPDATE_CHECK=1")
+  if(T_GPU)
+    list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

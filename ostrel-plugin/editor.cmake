@@ -8,4 +8,5 @@ target_link_libraries(ostrel_plugin PUBLIC ostrel_window ostrel_ui)
 
 ostrel_test(plugin_editor_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_test.cpp ${CMAKE_CURRENT_LIST_DIR}/resize_corner_test.cpp
-  LIBS ostrel_plugin)
+  LIBS ostrel_plugin
+  GPU LABELS asan)
