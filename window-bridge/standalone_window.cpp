@@ -1,9 +1,12 @@
 #include "window-bridge/standalone_window.hpp"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "common/saturate.hpp"
@@ -18,6 +21,19 @@ constexpr auto kTick = std::chrono::milliseconds(15);
 const auto& log() {
     static const auto l = fw::log_target("window");
     return l;
+}
+
+// Without an X11 display SDL would pick a driver whose windows the renderer
+// cannot draw on; the user needs to hear where the program can run.
+std::string no_display_text(const std::string& program) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string where = display != nullptr && *display != '\0'
+                                  ? fmt::format("at DISPLAY={} ({})", display, SDL_GetError())
+                                  : std::string("(DISPLAY is not set)");
+    return fmt::format(
+        "cannot open the editor window: no X11 display was found {}; run {} in a desktop "
+        "session, or under xvfb-run -a",
+        where, program);
 }
 
 int pixels(std::uint32_t logical, float scale) {
@@ -74,8 +90,9 @@ int run_window(fw::WindowLoopContext& c) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // SDL_VIDEODRIVER still wins
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log()->error("cannot open a window: {}", SDL_GetError());
+        log()->error("{}", no_display_text(c.title));
         return 1;
     }
     const float scale = c.dpi_scale.value_or(1.0f);

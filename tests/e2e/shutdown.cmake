@@ -1,7 +1,8 @@
 # The real program ended while its audio side hangs, and started without a
 # display: child processes under Xvfb. Main build only.
 if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
-  add_executable(e2e_shutdown_test ${CMAKE_CURRENT_LIST_DIR}/shutdown_test.cpp)
+  add_executable(e2e_shutdown_test ${CMAKE_CURRENT_LIST_DIR}/shutdown_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/no_display_test.cpp)
   target_link_libraries(e2e_shutdown_test PRIVATE PkgConfig::JACK GTest::gtest GTest::gtest_main)
   target_include_directories(e2e_shutdown_test PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(e2e_shutdown_test PRIVATE OSTREL_BINARY="$<TARGET_FILE:ostrel>")

@@ -1,0 +1,50 @@
+// Started without an X11 display, the program says so and how to run it,
+// and ends with a failing status.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/e2e/child_process.hpp"
+
+namespace ostrel::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Case {
+    const char* name;
+    const char* display;  // "" unsets DISPLAY
+    const char* says;
+};
+
+const Case kCases[] = {
+    {"unset", "", "no X11 display was found \\(DISPLAY is not set\\)"},
+    {"nobody_there", ":97", "no X11 display was found at DISPLAY=:97 \\("},
+};
+
+class NoDisplay : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NoDisplay, SaysWhereToRunItAndFails) {
+    ScratchDir dir;
+    const auto env = environment_with({{"DISPLAY", GetParam().display},
+                                       {"WAYLAND_DISPLAY", ""},
+                                       {"HOME", dir.path().string()},
+                                       {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+                                       {"OSTREL_NO_UPDATE_CHECK", "1"}});
+    ChildProcess ostrel({OSTREL_BINARY, "--backend", "dummy"}, env, dir.path() / "ostrel.log");
+    ASSERT_TRUE(ostrel.started());
+    const auto status = ostrel.wait_for(10s);
+    ASSERT_TRUE(status) << ostrel.output();
+    EXPECT_EQ(*status, 1);
+    const std::string out = ostrel.output();
+    EXPECT_TRUE(std::regex_search(out, std::regex(GetParam().says))) << out;
+    EXPECT_NE(out.find("run Ostrel in a desktop session, or under xvfb-run -a"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("not supported"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NoDisplay, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ostrel::e2e
