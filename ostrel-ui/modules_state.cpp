@@ -104,27 +104,26 @@ void take_waterfall_row(ModulesState& s, const FrequencyScale& scale) {
 }
 
 // A non-finite sample leaves the minima and maxima alone and adds nothing
-// to the sums, so one broken sample cannot mark a whole column.
-float finite_or_nan(float x) { return std::isfinite(x) ? x : std::nanf(""); }
-double finite_square(float x) {
-    return std::isfinite(x) ? static_cast<double>(x) * static_cast<double>(x) : 0.0;
+// to the sums, so one broken sample cannot mark a whole column. The extremes
+// start as NaN, which the first finite sample replaces.
+void accumulate_channel(float x, float& lo, float& hi, double& sum_sq) {
+    if (!std::isfinite(x)) return;
+    if (!(lo <= x)) lo = x;
+    if (!(hi >= x)) hi = x;
+    sum_sq += static_cast<double>(x) * static_cast<double>(x);
 }
-float finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 void accumulate_wave(WaveAccumulator& a, float l, float r) {
     if (a.count == 0) {
-        a.min_left = a.max_left = finite_or_nan(l);
-        a.min_right = a.max_right = finite_or_nan(r);
+        a.min_left = a.max_left = a.min_right = a.max_right = std::nanf("");
         a.sum_sq_left = a.sum_sq_right = 0;
     }
-    a.min_left = std::fmin(a.min_left, finite_or_nan(l));
-    a.max_left = std::fmax(a.max_left, finite_or_nan(l));
-    a.min_right = std::fmin(a.min_right, finite_or_nan(r));
-    a.max_right = std::fmax(a.max_right, finite_or_nan(r));
-    a.sum_sq_left += finite_square(l);
-    a.sum_sq_right += finite_square(r);
+    accumulate_channel(l, a.min_left, a.max_left, a.sum_sq_left);
+    accumulate_channel(r, a.min_right, a.max_right, a.sum_sq_right);
     a.count += 1;
 }
+
+float finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 float column_rms(double sum_sq, std::uint64_t count) {
     return std::sqrt(static_cast<float>(sum_sq / static_cast<double>(count)));
@@ -173,18 +172,18 @@ void record_loudness(ModulesState& s, const MeterSnapshot& snapshot) {
     s.loudness_slot = g;
 }
 
-void mark_bits(ModulesState& s, float x) {
+std::uint32_t sample_code(float x) {
     const float magnitude = std::isfinite(x) ? std::min(std::fabs(x), 1.0f) : 0.0f;
-    const auto code = saturating_cast<std::uint32_t>(magnitude * kFullScaleCode);
-    for (std::size_t b = 0; b < kBitCells; ++b)
-        if (code & (std::uint32_t{1} << b)) s.bit_activity[kBitCells - 1 - b] = 1.0f;
+    return saturating_cast<std::uint32_t>(magnitude * kFullScaleCode);
 }
 
+// Lighting a cell is idempotent, so the bits of all samples are gathered
+// first: a branch per bit and sample would mispredict on noise.
 void take_bit_activity(ModulesState& s, std::span<const StereoFrame> frames) {
-    for (const StereoFrame& f : frames) {
-        mark_bits(s, f[0]);
-        mark_bits(s, f[1]);
-    }
+    std::uint32_t seen = 0;
+    for (const StereoFrame& f : frames) seen |= sample_code(f[0]) | sample_code(f[1]);
+    for (std::size_t b = 0; b < kBitCells; ++b)
+        if (seen & (std::uint32_t{1} << b)) s.bit_activity[kBitCells - 1 - b] = 1.0f;
     for (float& a : s.bit_activity) a *= kBitDecay;
 }
 

@@ -1,0 +1,123 @@
+// CPU time of modules_update per editor frame with 0, 720 (15 ms at 48 kHz),
+// 4096 and 65,536 frames (the whole sample ring after a stall), against a
+// reference in the same run: spectrum_push of the same frames and the three
+// spectrum_compute calls an update makes. The last line is the ratio at 720.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ostrel-dsp/spectrum.hpp"
+#include "ostrel-ui/modules_state.hpp"
+
+namespace {
+
+constexpr std::size_t kMaxFrames = 65536;
+constexpr std::int64_t kTypicalFrames = 720;
+
+// A 1 kHz tone in seeded noise, stereo.
+const std::vector<ostrel::StereoFrame>& audio() {
+    static const std::vector<ostrel::StereoFrame> frames = [] {
+        std::mt19937 rng(3101);
+        std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+        std::vector<ostrel::StereoFrame> f(kMaxFrames);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            const float tone = 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 *
+                                                                  static_cast<double>(i) / 48000));
+            f[i] = {tone + noise(rng), 0.5f * tone + noise(rng)};
+        }
+        return f;
+    }();
+    return frames;
+}
+
+std::span<const ostrel::StereoFrame> first_frames(std::int64_t n) {
+    return std::span(audio()).first(static_cast<std::size_t>(n));
+}
+
+void BM_modules_update(benchmark::State& state) {
+    auto s = std::make_unique<ostrel::ModulesState>(ostrel::modules_state_new());
+    ostrel::MeterSnapshot snapshot = ostrel::initial_meter_snapshot();
+    snapshot.short_term = -18;
+    // Fill the analyser's rings first, so that no update works on silence.
+    ostrel::modules_update(*s, first_frames(4096), snapshot, false, 48000, 0);
+    const auto frames = first_frames(state.range(0));
+    for (auto _ : state) {
+        ostrel::modules_update(*s, frames, snapshot, false, 48000, 0);
+        // The panels drain these every frame; left alone they stay at their caps.
+        s->pending_columns.clear();
+        s->pending_rows.clear();
+        benchmark::DoNotOptimize(s->bands.data());
+    }
+}
+
+void BM_spectrum_reference(benchmark::State& state) {
+    ostrel::SpectrumAnalyzer a = ostrel::spectrum_new(ostrel::SpectrumConfig{});
+    std::vector<float> left(kMaxFrames), right(kMaxFrames), out(ostrel::kSpectrumBins);
+    for (std::size_t i = 0; i < kMaxFrames; ++i) {
+        left[i] = audio()[i][0];
+        right[i] = audio()[i][1];
+    }
+    ostrel::spectrum_push(a, std::span(left).first(4096), std::span(right).first(4096));
+    const auto n = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        ostrel::spectrum_push(a, std::span(left).first(n), std::span(right).first(n));
+        for (auto ch : {ostrel::SpectrumChannel::Mono, ostrel::SpectrumChannel::Left,
+                        ostrel::SpectrumChannel::Right}) {
+            ostrel::spectrum_compute(a, ch, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+}
+
+// Keeps each run's CPU time per iteration for the closing lines.
+class CpuTimeReporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> cpu;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type != Run::RT_Aggregate) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void frame_counts(benchmark::internal::Benchmark* b) {
+    for (std::int64_t n : {std::int64_t{0}, kTypicalFrames, std::int64_t{4096},
+                           static_cast<std::int64_t>(kMaxFrames)})
+        b->Arg(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_modules_update)->Apply(frame_counts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_spectrum_reference)->Apply(frame_counts)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    CpuTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto cpu = [&](const char* name, std::int64_t n) {
+        char run[64];
+        std::snprintf(run, sizeof run, "%s/%lld", name, static_cast<long long>(n));
+        return reporter.cpu[run];
+    };
+    const auto ratio = [&](std::int64_t n) {
+        const double reference = cpu("BM_spectrum_reference", n);
+        return reference > 0 ? cpu("BM_modules_update", n) / reference : 0.0;
+    };
+    for (std::int64_t n :
+         {std::int64_t{0}, std::int64_t{4096}, static_cast<std::int64_t>(kMaxFrames)})
+        std::printf("modules_update vs spectrum push + three computes, %lld frames: %.2f\n",
+                    static_cast<long long>(n), ratio(n));
+    std::printf("modules_update vs spectrum push + three computes, %lld frames: %.2f\n",
+                static_cast<long long>(kTypicalFrames), ratio(kTypicalFrames));
+    return 0;
+}
