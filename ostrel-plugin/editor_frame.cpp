@@ -10,6 +10,7 @@
 
 #include "ostrel-plugin/resize_corner.hpp"
 #include "ostrel-ui/fonts.hpp"
+#include "ostrel-ui/widgets.hpp"
 
 namespace ostrel {
 namespace {
@@ -22,18 +23,6 @@ constexpr ImGuiWindowFlags kPanelFlags =
 // Central-area content insets in points: left, right, top, bottom.
 constexpr float kInsetLeft = 16, kInsetRight = 16, kInsetTop = 12, kInsetBottom = 8;
 const ImVec2 kBarPadding{8, 4};
-
-// A button that is drawn as selected or as a plain label; true on a click.
-bool selectable_button(const char* label, bool selected) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::PushStyleColor(ImGuiCol_Button,
-                          selected ? style.Colors[ImGuiCol_Header] : ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_HeaderHovered]);
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, style.Colors[ImGuiCol_HeaderActive]);
-    const bool clicked = ImGui::Button(label);
-    ImGui::PopStyleColor(3);
-    return clicked;
-}
 
 float bottom_bar_height() { return ImGui::GetFrameHeight() + 2 * kBarPadding.y; }
 

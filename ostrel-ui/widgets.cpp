@@ -1,0 +1,61 @@
+#include "ostrel-ui/widgets.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ostrel-ui/text_log.hpp"
+
+namespace ostrel {
+namespace {
+
+// The toolkit's straight-alpha colour as the program's premultiplied one.
+Color color_of(ImU32 c) {
+    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
+}
+
+}  // namespace
+
+void text_label(std::string_view text, float size, TextFamily family, Color c) {
+    ImGui::PushFont(text_font(family, size));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(c)));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    text_log_note(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), family, size, c,
+                  TextOrigin::Label);
+}
+
+void small_label(std::string_view text, Color c) {
+    text_label(text, kSmallTextSize, TextFamily::Proportional, c);
+}
+
+void body_label(std::string_view text, Color c) {
+    text_label(text, kBodyTextSize, TextFamily::Proportional, c);
+}
+
+void strong_label(std::string_view text, Color c, float size) {
+    text_label(text, size, TextFamily::SgBold, c);
+}
+
+bool selectable_button(const char* label, bool selected) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleColor(ImGuiCol_Button,
+                          selected ? style.Colors[ImGuiCol_Header] : ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_HeaderHovered]);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, style.Colors[ImGuiCol_HeaderActive]);
+    const bool clicked = ImGui::Button(label);
+    ImGui::PopStyleColor(3);
+    if (text_log_current()) {
+        const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        const ImRect text(item.Min + style.FramePadding, item.Max - style.FramePadding);
+        text_log_note(std::string_view(label, ImGui::FindRenderedTextEnd(label)), text,
+                      TextFamily::Proportional, ImGui::GetFontSize(),
+                      color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
+    }
+    return clicked;
+}
+
+}  // namespace ostrel
