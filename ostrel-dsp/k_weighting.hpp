@@ -17,6 +17,14 @@ struct KWeighting {
     Biquad high_pass;
 };
 
+// The lowest rate at which the design holds. At 8000 Hz the response stays
+// within 0.55 dB of the analogue prototype up to 0.9 × Nyquist (0.05 dB at
+// 1 kHz). Below it the shelf's corner, 1682 Hz, nears Nyquist and the error
+// grows (0.86 dB at 6 kHz, 1.4 dB at 4 kHz); below twice that corner,
+// 3364 Hz, the shelf's pre-warped tangent turns negative and the filter is
+// unstable.
+inline constexpr double kKWeightingLowestRate = 8000;
+
 // Coefficients for `sample_rate`, states zeroed.
 KWeighting k_weighting_design(double sample_rate) noexcept;
 

@@ -48,6 +48,7 @@ struct FileAnalysis {
 
 // Reads the whole file once. `progress` (per mille) is only stored to and
 // `cancel` only read; the caller sets them to 0 and false first. Blocking.
+// A track below the K-weighting's lowest rate fails with UnsupportedRate.
 Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
                                               std::atomic<std::uint32_t>& progress,
                                               const std::atomic<bool>& cancel);

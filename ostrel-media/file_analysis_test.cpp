@@ -132,6 +132,22 @@ TEST(AnalyzeFile, OnlyRegularFilesAreRead) {
     }
 }
 
+// Below the K-weighting's lowest rate the analysis gives no number: at 1000 Hz
+// a tone read −inf LUFS and at 1 Hz nonsense. From that rate on it measures.
+TEST(AnalyzeFile, RatesTheFiltersCannotServe) {
+    for (const char* rate : {"1", "1000", "7999"}) {
+        auto r = analyze(fixture("rate_" + std::string(rate) + ".wav"));
+        ASSERT_FALSE(r) << rate;
+        EXPECT_EQ(media_error_display(r.error()), "unsupported sample rate: " + std::string(rate) +
+                                                      " Hz (the analysis needs at least 8000 Hz)");
+    }
+    auto lowest = analyze(fixture("rate_8000.wav"));
+    ASSERT_TRUE(lowest) << media_error_display(lowest.error());
+    EXPECT_EQ(lowest.value().sample_rate, 8000u);
+    // A stereo tone near 1 kHz reads its peak level in LUFS.
+    EXPECT_NEAR(lowest.value().integrated, lowest.value().sample_peak, 0.2);
+}
+
 TEST(AnalyzeFile, FilesNamedInsideAFileAreNotOpened) {
     auto r = analyze(fixture("playlist.wav"));
     ASSERT_FALSE(r) << "the playlist's entry was read";

@@ -39,6 +39,10 @@ formats() {
   # A playlist that names another file: only the chosen file may be read.
   printf 'ffconcat version 1.0\nfile tone_s16.wav\n' > playlist.wav
   head -c "$(($(stat -c %s tone.flac) / 2))" tone.flac > truncated.flac
+  # A -18 dBFS tone at rates around the lowest the loudness filters serve.
+  for rate in 1 1000 7999 8000; do
+    sox -D -n -r "$rate" -c 2 -b 16 "rate_$rate.wav" synth 4 sine "$((rate < 9970 ? rate / 10 : 997))" gain -18
+  done
   # Inputs that are not regular files: a FIFO nobody writes, an endless device.
   mkfifo fifo.wav
   ln -s /dev/zero zero_link.wav

@@ -1,5 +1,7 @@
 #include "ostrel-media/media_error.hpp"
 
+#include "ostrel-dsp/k_weighting.hpp"
+
 namespace ostrel {
 
 namespace {
@@ -10,6 +12,11 @@ struct Display {
     }
     std::string operator()(const MediaError::Decode& e) const {
         return "unsupported or corrupt file: " + e.text;
+    }
+    std::string operator()(const MediaError::UnsupportedRate& e) const {
+        const auto lowest = static_cast<std::uint32_t>(kKWeightingLowestRate);
+        return "unsupported sample rate: " + std::to_string(e.sample_rate) +
+               " Hz (the analysis needs at least " + std::to_string(lowest) + " Hz)";
     }
     std::string operator()(MediaError::NoTrack) const { return "no decodable audio track in file"; }
     std::string operator()(MediaError::Cancelled) const { return "analysis cancelled"; }

@@ -1,6 +1,7 @@
 #pragma once
 // The failures of file analysis and playback decoding. The display text is
 // what the user sees.
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -16,11 +17,15 @@ struct MediaError {
     struct Decode {
         std::string text;
     };
+    // The track's rate is below what the loudness filters serve; carries it.
+    struct UnsupportedRate {
+        std::uint32_t sample_rate;
+    };
     struct NoTrack {};
     struct Cancelled {};
     struct NoAudio {};
 
-    std::variant<Open, Decode, NoTrack, Cancelled, NoAudio> value;
+    std::variant<Open, Decode, UnsupportedRate, NoTrack, Cancelled, NoAudio> value;
 };
 
 std::string media_error_display(const MediaError& e);
