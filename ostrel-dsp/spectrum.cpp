@@ -128,8 +128,10 @@ void spectrum_compute(SpectrumAnalyzer& a, SpectrumChannel channel, std::span<fl
     std::vector<float>& s = a.smoothed[static_cast<std::size_t>(channel)];
     const auto* bins = a.fft_output.get();
     for (std::size_t k = 0; k < n / 2; ++k) {
-        const float m = std::hypot(bins[k][0], bins[k][1]);
-        s[k] = s[k] * h + (m * inv_n) * (1 - h);
+        const float m = std::hypot(bins[k][0], bins[k][1]) * inv_n;
+        // A state that a NaN or infinite sample broke restarts from the new
+        // magnitude, so the bin recovers once the sample has left the ring.
+        s[k] = std::isfinite(s[k]) ? s[k] * h + m * (1 - h) : m;
         out[k] = s[k] > 0 ? 20 * std::log10(s[k]) : -std::numeric_limits<float>::infinity();
     }
 }

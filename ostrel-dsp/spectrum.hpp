@@ -52,7 +52,8 @@ void spectrum_push(SpectrumAnalyzer& a, std::span<const float> left,
 
 // Fills `out` (exactly N/2 values, else fatal) with the smoothed dB magnitude
 // of bins 0 .. N/2 − 1 of the ring contents, oldest sample first; −∞ where
-// the magnitude is 0. Bin k is k × rate / N; 1/N scaling only.
+// the magnitude is 0. Bin k is k × rate / N; 1/N scaling only. A smoothed
+// value that is not finite restarts from the new magnitude.
 void spectrum_compute(SpectrumAnalyzer& a, SpectrumChannel channel, std::span<float> out) noexcept;
 
 }  // namespace ostrel

@@ -92,6 +92,35 @@ TEST(Spectrum, NotANumberReadsMinusInfinity) {
     EXPECT_TRUE(std::isfinite(compute(a, SpectrumChannel::Right)[0]));
 }
 
+// One bad sample must not blank a display for the rest of the session: once
+// it has left the ring, every bin of every channel is finite again.
+TEST(Spectrum, BinsRecoverOnceABadSampleLeavesTheRing) {
+    constexpr std::size_t n = 4096;
+    std::vector<float> clean(n), quieter(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        clean[i] = static_cast<float>(0.5 * std::sin(0.001 * static_cast<double>(i * i)));
+        quieter[i] = 0.3f * clean[i];
+    }
+    const SpectrumChannel channels[] = {SpectrumChannel::Mono, SpectrumChannel::Left,
+                                        SpectrumChannel::Right, SpectrumChannel::Mid,
+                                        SpectrumChannel::Side};
+    for (float bad : {NAN, INFINITY}) {
+        SpectrumAnalyzer a = spectrum_new(config(n, 0.8f, WindowKind::Blackman));
+        spectrum_push(a, clean, quieter);
+        const std::vector<float> left(1, bad), right(1, 0.25f);
+        spectrum_push(a, left, right);
+        for (SpectrumChannel ch : channels) compute(a, ch);
+        ASSERT_FALSE(std::isfinite(compute(a, SpectrumChannel::Left)[100])) << bad;
+        spectrum_push(a, clean, quieter);
+        for (SpectrumChannel ch : channels) {
+            const std::vector<float> out = compute(a, ch);
+            for (std::size_t k = 0; k < out.size(); ++k)
+                ASSERT_TRUE(std::isfinite(out[k]))
+                    << bad << ", channel " << static_cast<int>(ch) << ", bin " << k;
+        }
+    }
+}
+
 TEST(Spectrum, SmoothingApproachesGeometrically) {
     SpectrumAnalyzer a = spectrum_new(config(64, 0.8f, WindowKind::Blackman));
     push_constant(a, 1, 1, 64);
