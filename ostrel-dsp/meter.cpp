@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "ostrel-dsp/window_length.hpp"
@@ -40,8 +41,40 @@ void close_correlation_window(MeterEngine& m) noexcept {
     m.sum_lr = m.sum_ll = m.sum_rr = 0;
 }
 
-}  // namespace
+// A NaN or infinite sample leaves the filters, averages and holds not
+// finite for good, since each feeds back on itself. Reset Measurement
+// restarts such a state, and only such a state.
+void restart_if_broken(Biquad& f) noexcept {
+    if (!std::isfinite(f.s1) || !std::isfinite(f.s2)) f.s1 = f.s2 = 0;
+}
 
+void restart_if_broken(double& value) noexcept {
+    if (!std::isfinite(value)) value = 0;
+}
+
+void restart_if_broken(TruePeakDetector& d) noexcept {
+    const auto finite = [](double x) { return std::isfinite(x); };
+    if (!std::all_of(std::begin(d.history), std::end(d.history), finite)) true_peak_clear(d);
+}
+
+void restart_broken_state(MeterEngine& m) noexcept {
+    for (KWeighting& k : m.k_weighting) {
+        restart_if_broken(k.shelf);
+        restart_if_broken(k.high_pass);
+    }
+    for (TruePeakDetector& d : m.true_peak) restart_if_broken(d);
+    for (MeanSquare& a : m.mean_square) restart_if_broken(a.value);
+    for (PeakDecay* p : {&m.true_peak_hold[L], &m.true_peak_hold[R], &m.sample_peak[L],
+                         &m.sample_peak[R], &m.mid_peak, &m.side_peak})
+        restart_if_broken(p->value);
+    if (!std::isfinite(m.sum_lr) || !std::isfinite(m.sum_ll) || !std::isfinite(m.sum_rr)) {
+        m.corr_count = 0;
+        m.sum_lr = m.sum_ll = m.sum_rr = 0;
+    }
+    restart_if_broken(m.correlation);
+}
+
+}  // namespace
 
 MeterEngine meter_new(bool histogram_mode, std::size_t history_len, double sample_rate) {
     MeterEngine m;
@@ -163,6 +196,7 @@ MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept {
 }
 
 void meter_reset_measurement(MeterEngine& m) noexcept {
+    restart_broken_state(m);
     loudness_clear(m.loudness);
     m.true_peak_max_left = m.true_peak_max_right = 0;
     m.overs_left = m.overs_right = 0;

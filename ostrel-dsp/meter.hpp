@@ -73,6 +73,8 @@ MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept;
 
 // The user's "Reset Measurement": loudness, true-peak maxima and clip counts
 // start again; levels, holds, RMS, correlation and snapshot timing run on.
+// Only a filter, average, hold or window that a NaN or infinite sample left
+// not finite starts again from silence.
 void meter_reset_measurement(MeterEngine& m) noexcept;
 
 }  // namespace ostrel

@@ -11,6 +11,7 @@ namespace ostrel {
 namespace {
 
 constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double k_inf = std::numeric_limits<double>::infinity();
 
 template <class Signal>
 void run(MeterEngine& m, std::size_t frames, Signal signal) {
@@ -207,6 +208,64 @@ TEST(Meter, ResetMeasurementKeepsTheLevelsRunning) {
     EXPECT_EQ(after.correlation, unreset.correlation);
     run(m, 4800, [&](std::size_t i) { return tone(49000 + i); });
     EXPECT_NEAR(newest(m).momentary, -20.0, 0.05);
+}
+
+// One NaN or infinite sample breaks the filters and averages for good; Reset
+// Measurement restarts them, so the meter reads again, while the channel the
+// sample never touched runs on exactly as if nothing had happened.
+TEST(Meter, ResetMeasurementRestartsWhatABadSampleBroke) {
+    const auto tone = [](std::size_t i) {
+        return std::pair{sine(i, 1000, 0.1), sine(i, 500, 0.2)};
+    };
+    for (double bad : {k_nan, k_inf, -k_inf}) {
+        SCOPED_TRACE(bad);
+        MeterEngine m = meter_new(true, 0, 48000);
+        MeterEngine twin = meter_new(true, 0, 48000);
+        run(m, 24000, tone);
+        run(twin, 24000, tone);
+        meter_process_frame(m, bad, tone(24000).second);
+        meter_process_frame(twin, tone(24000).first, tone(24000).second);
+        const auto later = [&](std::size_t i) { return tone(24001 + i); };
+        run(m, 4800, later);
+        run(twin, 4800, later);
+        ASSERT_FALSE(std::isfinite(m.mean_square[0].value));
+
+        meter_reset_measurement(m);
+        meter_reset_measurement(twin);
+        const auto after = [&](std::size_t i) { return tone(28801 + i); };
+        run(m, 96000, after);
+        run(twin, 96000, after);
+        const MeterSnapshot s = newest(m);
+        const MeterSnapshot t = newest(twin);
+        for (float v : {s.true_peak_left,
+                        s.true_peak_right,
+                        s.rms_left,
+                        s.rms_right,
+                        s.sample_peak_left,
+                        s.sample_peak_right,
+                        s.momentary,
+                        s.short_term,
+                        s.integrated,
+                        s.loudness_range,
+                        s.true_peak_max_left,
+                        s.true_peak_max_right,
+                        s.true_peak_max,
+                        s.rms_mid,
+                        s.rms_side,
+                        s.peak_mid,
+                        s.peak_side,
+                        s.crest,
+                        s.plr,
+                        s.correlation})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        // The restarted average has settled after 2 s.
+        EXPECT_NEAR(s.rms_left, t.rms_left, 0.01);
+        EXPECT_NEAR(s.integrated, t.integrated, 0.05);
+        EXPECT_EQ(s.rms_right, t.rms_right);
+        EXPECT_EQ(s.sample_peak_right, t.sample_peak_right);
+        EXPECT_EQ(s.true_peak_right, t.true_peak_right);
+        EXPECT_EQ(s.true_peak_max_right, t.true_peak_max_right);
+    }
 }
 
 // The holds fall by 1/e every 400 ms and the mean squares every 300 ms, at
