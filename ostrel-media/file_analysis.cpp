@@ -37,8 +37,7 @@ Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
     if (!opened) return Err{std::move(opened).error()};
     MediaSource& src = *opened.value();
     const TrackInfo& track = src.track;
-    if (track.sample_rate < kKWeightingLowestRate)
-        return Err{MediaError{MediaError::UnsupportedRate{track.sample_rate}}};
+    if (track.sample_rate < kKWeightingLowestRate) return Err{unsupported_rate(track.sample_rate)};
 
     FileAnalysis out;
     read_track_tags(src, out);

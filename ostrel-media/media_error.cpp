@@ -34,6 +34,10 @@ class MediaOpenCategory : public std::error_category {
 
 std::string media_error_display(const MediaError& e) { return std::visit(Display{}, e.value); }
 
+MediaError unsupported_rate(std::uint32_t sample_rate) {
+    return MediaError{MediaError::UnsupportedRate{sample_rate}};
+}
+
 std::error_code not_a_regular_file() noexcept {
     static const MediaOpenCategory category;
     return {1, category};

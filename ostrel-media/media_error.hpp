@@ -30,6 +30,9 @@ struct MediaError {
 
 std::string media_error_display(const MediaError& e);
 
+// The UnsupportedRate error for a track at `sample_rate`.
+MediaError unsupported_rate(std::uint32_t sample_rate);
+
 // What an Open failure carries for a path that names no regular file (a
 // FIFO, a device, a directory): its message is "not a regular file".
 std::error_code not_a_regular_file() noexcept;
