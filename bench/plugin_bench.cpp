@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ostrel-plugin/test_rig.hpp"
+#include "tests/support/temp_home.hpp"
 
 extern char** environ;
 
@@ -44,7 +45,7 @@ void report_share(benchmark::State& state) {
 }
 
 void BM_process_block(benchmark::State& state) {
-    ostrel::test::ScratchHome home;
+    ostrel::test::TempHome home;
     ostrel::test::Rig rig;
     rig.shape(2, true, kBlock);
     rig.main[0] = tone(kBlock, 0.0);

@@ -18,8 +18,10 @@
 #include "ostrel-core/config_dir.hpp"
 #include "ostrel-core/hostile_files.hpp"
 #include "ostrel-core/layout_presets.hpp"
-#include "ostrel-core/test_env.hpp"
+#include "ostrel-core/test_golden.hpp"
 #include "ostrel-core/update_prefs.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 
 #include "ostrel-core/audio_prefs.hpp"
-#include "ostrel-core/test_env.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace ostrel {
 namespace {

@@ -8,8 +8,10 @@
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-core/layout_presets.hpp"
-#include "ostrel-core/test_env.hpp"
+#include "ostrel-core/test_golden.hpp"
 #include "ostrel-core/update_prefs.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel {
 namespace {

@@ -1,7 +1,5 @@
 #pragma once
 // Drives the editor's frame through real GUI passes without a window.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "ostrel-plugin/editor.hpp"
 #include "ostrel-plugin/editor_frame.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
+#include "tests/support/temp_home.hpp"
 #include "window-bridge/gui_pass.hpp"
 
 namespace ostrel::test {
@@ -32,18 +31,11 @@ struct RecordingSetter final : fw::GuiContext {
 // with the editor's fonts.
 struct EditorRig {
     EditorRig() {
-        dir = std::filesystem::temp_directory_path() /
-              ("ostrel-editor-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         object = std::make_unique<PluginObject>(plugin_default());
         ui = ui_context_new();
         editor_open_hook(*ui, *object->params->editor_window, pending);
     }
-    ~EditorRig() {
-        ui_context_free(ui);
-        std::filesystem::remove_all(dir);
-    }
+    ~EditorRig() { ui_context_free(ui); }
     EditorFrameShared shared() {
         return {*object->params->editor_window, pending, *object->params};
     }
@@ -59,7 +51,7 @@ struct EditorRig {
         });
     }
 
-    std::filesystem::path dir;
+    TempHome home;  // first: the object reads the settings files
     std::unique_ptr<PluginObject> object;
     PendingSize pending;
     EditorShell shell;

@@ -7,6 +7,7 @@
 #include "ostrel-plugin/descriptor.hpp"
 #include "ostrel-plugin/editor_size.hpp"
 #include "ostrel-plugin/test_rig.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace ostrel {
 namespace {
@@ -38,7 +39,7 @@ TEST(Descriptor, Constants) {
 }
 
 TEST(PluginParams, TableAndValues) {
-    test::ScratchHome home;
+    test::TempHome home;
     auto p = params_default();
     const auto table = p->parameter_table();
     ASSERT_EQ(table.size(), 2u);
@@ -63,14 +64,14 @@ TEST(PluginParams, TableAndValues) {
 }
 
 TEST(PluginParams, InstanceStartsFromTheUsersDefaults) {
-    test::ScratchHome home;
+    test::TempHome home;
     std::filesystem::create_directories(home.config());
     std::ofstream(home.config() / "defaults.json") << R"({"ui_zoom": 1.5})";
     EXPECT_EQ(params_default()->instance.ui_zoom, 1.5f);
 }
 
 TEST(PersistedFields, FreshObjectWritesBothKeys) {
-    test::ScratchHome home;
+    test::TempHome home;
     auto p = params_default();
     const auto fields = p->write_persisted_fields();
     ASSERT_EQ(fields.size(), 2u);
@@ -79,7 +80,7 @@ TEST(PersistedFields, FreshObjectWritesBothKeys) {
 }
 
 TEST(PersistedFields, RoundTripIntoAnotherObject) {
-    test::ScratchHome home;
+    test::TempHome home;
     auto a = params_default();
     a->editor_window->set_size({800, 600});
     a->instance.theme = "midnight";
@@ -91,7 +92,7 @@ TEST(PersistedFields, RoundTripIntoAnotherObject) {
 }
 
 TEST(PersistedFields, BadTextsKeepTheCurrentValuesAndUnknownKeysAreSkipped) {
-    test::ScratchHome home;
+    test::TempHome home;
     auto p = params_default();
     p->instance.theme = "kept";
     p->read_persisted_fields({{"editor-state", R"({"size":[1100]})"},
@@ -106,7 +107,7 @@ TEST(PersistedFields, BadTextsKeepTheCurrentValuesAndUnknownKeysAreSkipped) {
 }
 
 TEST(PluginObject, DefaultsAndSecondEditorRequest) {
-    test::ScratchHome home;
+    test::TempHome home;
     PluginObject p = plugin_default();
     EXPECT_EQ(p.sample_rate->load(), 48000.0f);
     EXPECT_TRUE(std::isnan(p.play_position->load()));
@@ -127,14 +128,14 @@ TEST(PluginObject, DefaultsAndSecondEditorRequest) {
 }
 
 TEST(PluginObject, MonitorMuteSeededFromAudioPrefs) {
-    test::ScratchHome home;
+    test::TempHome home;
     std::filesystem::create_directories(home.config());
     std::ofstream(home.config() / "audio.json") << R"({"monitor_mute": true})";
     EXPECT_TRUE(plugin_default().monitor_mute->load());
 }
 
 TEST(PluginObject, InitializeAt44100SetsTheCellAndTheSnapshotPeriod) {
-    test::ScratchHome home;
+    test::TempHome home;
     test::Rig rig;
     EXPECT_TRUE(plugin_initialize(rig.p, plugin_info().audio_io_layouts[0], {44100.0f, 1, 512}));
     EXPECT_EQ(rig.p.sample_rate->load(), 44100.0f);
@@ -150,7 +151,7 @@ TEST(PluginObject, InitializeAt44100SetsTheCellAndTheSnapshotPeriod) {
 }
 
 TEST(PluginObject, RingKeepsTheFirst65536FramesWhenTheEditorStalls) {
-    test::ScratchHome home;
+    test::TempHome home;
     test::Rig rig;
     rig.shape(2, false, 512);
     std::uint32_t n = 0;

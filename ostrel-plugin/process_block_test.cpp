@@ -8,6 +8,7 @@
 
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-plugin/test_rig.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace ostrel {
 namespace {
@@ -101,7 +102,7 @@ const Case kCases[] = {
 class ProcessBlockCase : public ::testing::TestWithParam<Case> {
   protected:
     void TearDown() override { standalone_mode = false; }
-    test::ScratchHome home_;
+    test::TempHome home_;
 };
 
 float expected_out(const Case& k, std::size_t c, std::size_t i) {
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProcessBlockCase, ::testing::ValuesIn(kCases),
                          });
 
 TEST(ProcessBlock, MuteReturnsTheBlockAfterAFileEnds) {
-    test::ScratchHome home;
+    test::TempHome home;
     standalone_mode = true;
     test::Rig rig;
     rig.shape(2, false, kBlock);
@@ -200,7 +201,7 @@ TEST(ProcessBlock, MuteReturnsTheBlockAfterAFileEnds) {
 
 // Clip counts show each measurement reset: every block clips all its samples.
 TEST(ProcessBlock, ResetEdgeAndPendingRequestResetInThisBlockAndTheNext) {
-    test::ScratchHome home;
+    test::TempHome home;
     test::Rig rig;
     rig.shape(2, false, kBlock);
     auto clip_block = [&] {
@@ -223,7 +224,7 @@ TEST(ProcessBlock, ResetEdgeAndPendingRequestResetInThisBlockAndTheNext) {
 }
 
 TEST(ProcessBlock, MonoLayoutMetersTheChannelAsBothSides) {
-    test::ScratchHome home;
+    test::TempHome home;
     test::Rig rig;
     rig.shape(1, false, 4800);
     for (std::size_t i = 0; i < 4800; ++i)
@@ -262,7 +263,7 @@ TEST(PlayPosition, EditorWriteOfTheSameFrameStillWins) {
 // must stick: a block that read the position before the stop must not
 // write its advanced position over it.
 TEST(ProcessBlock, EditorStopDuringPlaybackIsNeverLost) {
-    test::ScratchHome home;
+    test::TempHome home;
     standalone_mode = true;
     test::Rig rig;
     rig.shape(2, false, kBlock);

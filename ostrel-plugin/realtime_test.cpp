@@ -4,12 +4,13 @@
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 #include "tests/support/alloc_counter.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace ostrel {
 namespace {
 
 TEST(ProcessBlockRealtime, NoAllocationOverManyBlocks) {
-    test::ScratchHome home;
+    test::TempHome home;
     standalone_mode = true;
     test::Rig rig;
     rig.shape(2, true, 256);

@@ -14,6 +14,7 @@
 #include "framework/logger.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
 #include "ostrel-plugin/test_rig.hpp"
+#include "tests/support/temp_home.hpp"
 
 namespace ostrel {
 namespace {
@@ -37,7 +38,7 @@ class SettingsLog {
 };
 
 TEST(SettingsLog, FilesThatWereNotUsedAreNamedOnceWithTheReason) {
-    test::ScratchHome home;
+    test::TempHome home;
     std::filesystem::create_directories(home.config());
     const auto audio = home.config() / "audio.json";
     const auto defaults = home.config() / "defaults.json";

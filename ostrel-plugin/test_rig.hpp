@@ -1,35 +1,12 @@
 #pragma once
-// Test helpers: a private configuration directory, and a plug-in object with
-// its editor-side ends taken out, fed blocks the way the framework feeds them.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <string>
+// Test helper: a plug-in object with its editor-side ends taken out, fed
+// blocks the way the framework feeds them.
 #include <vector>
 
 #include "ostrel-plugin/plugin_object.hpp"
 #include "ostrel-plugin/process_block.hpp"
 
 namespace ostrel::test {
-
-// HOME points at a fresh directory for the scope's lifetime.
-class ScratchHome {
-  public:
-    ScratchHome() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ostrel-plugin-XXXXXX");
-        root_ = mkdtemp(templ.data());
-        setenv("HOME", root_.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    ~ScratchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    std::filesystem::path config() const { return root_ / ".config" / "ostrel"; }
-
-  private:
-    std::filesystem::path root_;
-};
 
 struct Rig {
     PluginObject p = plugin_default();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ostrel-core/json_tree.hpp"
-#include "ostrel-core/test_env.hpp"
+#include "ostrel-core/test_golden.hpp"
 
 namespace ostrel {
 namespace {

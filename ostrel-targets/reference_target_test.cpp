@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "ostrel-core/test_env.hpp"
 #include "ostrel-targets/test_targets.hpp"
 
 namespace ostrel {

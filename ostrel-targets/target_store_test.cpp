@@ -8,8 +8,10 @@
 #include "ostrel-core/atomic_file.hpp"
 #include "ostrel-core/captured_reports.hpp"
 #include "ostrel-core/hostile_files.hpp"
-#include "ostrel-core/test_env.hpp"
+#include "ostrel-core/test_golden.hpp"
 #include "ostrel-targets/test_targets.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel {
 namespace {

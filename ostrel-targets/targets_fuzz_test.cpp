@@ -2,8 +2,10 @@
 // built-ins and either every user target of the file or none and an error.
 #include <gtest/gtest.h>
 
-#include "ostrel-core/test_env.hpp"
+#include "ostrel-core/test_golden.hpp"
 #include "ostrel-targets/target_store.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel {
 namespace {

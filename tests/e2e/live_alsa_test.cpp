@@ -41,11 +41,11 @@ double energy(const std::vector<float>& x) {
 }
 
 TEST(LiveAlsa, MetersTheInputFileAndWritesItToTheOutputFile) {
-    TempHome home;
+    test::TempHome home;
     std::ofstream(home.root() / ".asoundrc") << asoundrc(home.root());
-    home.write_config("audio.json",
-                      R"({"input_device": "Ostrel Test Capture", )"
-                      R"("output_device": "Ostrel Test Playback", "monitor_mute": false})");
+    test::write_text(home.config() / "audio.json",
+                     R"({"input_device": "Ostrel Test Capture", )"
+                     R"("output_device": "Ostrel Test Playback", "monitor_mute": false})");
     const auto fifo = home.root() / "in.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Read-write, so neither this open nor ALSA's waits for the other end.

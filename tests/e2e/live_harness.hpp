@@ -16,32 +16,10 @@
 
 #include "ostrel-plugin/ostrel_plugin.hpp"
 #include "standalone/standalone_main.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel::e2e {
-
-// HOME and XDG_CONFIG_HOME in a fresh directory for the scope's lifetime.
-class TempHome {
-  public:
-    TempHome() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ostrel-e2e-XXXXXX");
-        root_ = mkdtemp(templ.data());
-        setenv("HOME", root_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        std::filesystem::create_directories(config());
-    }
-    ~TempHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path config() const { return root_ / "config" / "ostrel"; }
-    void write_config(const std::string& name, const std::string& text) const {
-        std::ofstream(config() / name) << text;
-    }
-
-  private:
-    std::filesystem::path root_;
-};
 
 struct LiveRun {
     OstrelPlugin* plugin = nullptr;

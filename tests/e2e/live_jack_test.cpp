@@ -185,8 +185,8 @@ JackServer* LiveJack::server_ = nullptr;
 TEST_P(LiveJack, SnapshotsRingAndOutput) {
     const Case& k = GetParam();
     ASSERT_TRUE(server_->ready()) << "jackd did not start";
-    TempHome home;
-    if (k.mute) home.write_config("audio.json", R"({"monitor_mute": true})");
+    test::TempHome home;
+    if (k.mute) test::write_text(home.config() / "audio.json", R"({"monitor_mute": true})");
     TestClient player("player", true), recorder("recorder", false);
     ASSERT_TRUE(player.ok() && recorder.ok());
 
