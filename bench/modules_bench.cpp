@@ -6,13 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/checked_reporter.hpp"
 #include "ostrel-dsp/spectrum.hpp"
 #include "ostrel-ui/modules_state.hpp"
 
@@ -76,18 +76,6 @@ void BM_spectrum_reference(benchmark::State& state) {
     }
 }
 
-// Keeps each run's CPU time per iteration for the closing lines.
-class CpuTimeReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> cpu;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 void frame_counts(benchmark::internal::Benchmark* b) {
     for (std::int64_t n : {std::int64_t{0}, kTypicalFrames, std::int64_t{4096},
                            static_cast<std::int64_t>(kMaxFrames)})
@@ -100,24 +88,22 @@ BENCHMARK(BM_modules_update)->Apply(frame_counts)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_spectrum_reference)->Apply(frame_counts)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    CpuTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto cpu = [&](const char* name, std::int64_t n) {
-        char run[64];
-        std::snprintf(run, sizeof run, "%s/%lld", name, static_cast<long long>(n));
-        return reporter.cpu[run];
-    };
-    const auto ratio = [&](std::int64_t n) {
-        const double reference = cpu("BM_spectrum_reference", n);
-        return reference > 0 ? cpu("BM_modules_update", n) / reference : 0.0;
+    ostrel::bench::CheckedReporter reporter;
+    if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
+    // Only the frame counts both sides measured get a ratio.
+    const auto print_ratio = [&](std::int64_t n) {
+        const std::string ours = "BM_modules_update/" + std::to_string(n);
+        const std::string reference = "BM_spectrum_reference/" + std::to_string(n);
+        if (!ostrel::bench::measured(reporter.cpu_times, ours) ||
+            !ostrel::bench::measured(reporter.cpu_times, reference))
+            return;
+        std::printf("modules_update vs spectrum push + three computes, %lld frames: %.2f\n",
+                    static_cast<long long>(n),
+                    reporter.cpu_times.at(ours) / reporter.cpu_times.at(reference));
     };
     for (std::int64_t n :
          {std::int64_t{0}, std::int64_t{4096}, static_cast<std::int64_t>(kMaxFrames)})
-        std::printf("modules_update vs spectrum push + three computes, %lld frames: %.2f\n",
-                    static_cast<long long>(n), ratio(n));
-    std::printf("modules_update vs spectrum push + three computes, %lld frames: %.2f\n",
-                static_cast<long long>(kTypicalFrames), ratio(kTypicalFrames));
+        print_ratio(n);
+    print_ratio(kTypicalFrames);
     return 0;
 }

@@ -1,10 +1,12 @@
 // The settings and target files' JSON layer against nlohmann-json's DOM on
 // the same documents: the layer keeps more (order, duplicates, positions)
 // and checks more, so it should stay within a small factor of the reference.
+// A run whose document fails to read, on either side, prints no figure.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include "bench/checked_reporter.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 
@@ -15,14 +17,32 @@ const std::string& instance_text() {
     return text;
 }
 
+// nlohmann's parse without exceptions: a discarded value on malformed text.
+nlohmann::json reference_parse(const std::string& text) {
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
 void BM_InstanceStateRead(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ostrel::instance_state_from_json(instance_text()));
+    for (auto _ : state) {
+        auto s = ostrel::instance_state_from_json(instance_text());
+        if (!s) {
+            state.SkipWithError("instance_state_from_json refused its own text");
+            break;
+        }
+        benchmark::DoNotOptimize(s);
+    }
 }
 BENCHMARK(BM_InstanceStateRead);
 
 void BM_InstanceStateReadReference(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(instance_text()));
+    for (auto _ : state) {
+        auto doc = reference_parse(instance_text());
+        if (doc.is_discarded()) {
+            state.SkipWithError("nlohmann-json refused the instance state text");
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
 }
 BENCHMARK(BM_InstanceStateReadReference);
 
@@ -33,7 +53,11 @@ void BM_InstanceStateWrite(benchmark::State& state) {
 BENCHMARK(BM_InstanceStateWrite);
 
 void BM_InstanceStateWriteReference(benchmark::State& state) {
-    const nlohmann::json doc = nlohmann::json::parse(instance_text());
+    const nlohmann::json doc = reference_parse(instance_text());
+    if (doc.is_discarded()) {
+        state.SkipWithError("nlohmann-json refused the instance state text");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(doc.dump(2));
 }
 BENCHMARK(BM_InstanceStateWriteReference);
@@ -45,10 +69,20 @@ BENCHMARK(BM_BuiltinTargets);
 
 void BM_BuiltinTargetsReference(benchmark::State& state) {
     const std::string text(ostrel::builtin_targets_json());
-    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    for (auto _ : state) {
+        auto doc = reference_parse(text);
+        if (doc.is_discarded()) {
+            state.SkipWithError("nlohmann-json refused the built-in targets");
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
 }
 BENCHMARK(BM_BuiltinTargetsReference);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    ostrel::bench::CheckedReporter reporter;
+    return ostrel::bench::run_benchmarks(argc, argv, reporter) ? 0 : 1;
+}

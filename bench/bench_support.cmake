@@ -1,0 +1,7 @@
+# What the benchmark programs share: a reporter that refuses failed runs, and
+# child processes watched so that a program that ended early is never
+# measured.
+add_library(ostrel_bench_support STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/checked_reporter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/child_process.cpp)
+target_link_libraries(ostrel_bench_support PUBLIC ostrel_common benchmark::benchmark)

@@ -1,0 +1,152 @@
+#include "bench/child_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace ostrel::bench {
+namespace {
+
+std::string name_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& o : overrides) replaced = replaced || name_of(o) == name_of(entry);
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), overrides.begin(), overrides.end());
+    return env;
+}
+
+Result<pid_t, std::string> spawn_program(const std::vector<std::string>& argv,
+                                         const std::vector<std::string>& env,
+                                         const std::string& stderr_path) {
+    std::vector<std::string> args = argv, envs = env;
+    std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(envs);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderr_path.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int error =
+        posix_spawnp(&pid, arg_ptrs[0], &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return Err{"cannot start " + argv[0] + ": " + std::strerror(error)};
+    return pid;
+}
+
+Result<double, std::string> process_cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), {});
+    // The command name in parentheses may hold spaces; fields 14 and 15
+    // (utime, stime) follow its closing parenthesis.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return Err{"no process " + std::to_string(pid)};
+    std::istringstream rest(stat.substr(close + 1));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    if (!rest) return Err{"unreadable /proc entry of process " + std::to_string(pid)};
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<int> ended(pid_t pid) {
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == 0) return std::nullopt;
+    return status;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+int terminate(pid_t pid) {
+    kill(pid, SIGTERM);
+    return wait_for(pid);
+}
+
+bool exited_cleanly(int wait_status) {
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+std::string describe_wait_status(int wait_status) {
+    if (WIFEXITED(wait_status)) return "exit status " + std::to_string(WEXITSTATUS(wait_status));
+    if (WIFSIGNALED(wait_status))
+        return "killed by signal " + std::to_string(WTERMSIG(wait_status));
+    return "wait status " + std::to_string(wait_status);
+}
+
+std::string file_tail(const std::string& path, int lines) {
+    std::ifstream in(path);
+    std::deque<std::string> last;
+    for (std::string line; std::getline(in, line);) {
+        last.push_back(line);
+        if (int(last.size()) > lines) last.pop_front();
+    }
+    std::string out;
+    for (const std::string& line : last) out += "  " + line + "\n";
+    return out;
+}
+
+Result<XServer, std::string> start_xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return Err{std::string("pipe: ") + std::strerror(errno)};
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    auto pid = spawn_program({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                              "1920x1200x24", "-nolisten", "tcp"},
+                             environment_with({}), "/dev/null");
+    close(fds[1]);
+    if (!pid) {
+        close(fds[0]);
+        return Err{pid.error()};
+    }
+    // Xvfb writes its display number once it accepts clients; an end of file
+    // means it stopped first.
+    char buf[32] = {};
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf - 1)) < 0 && errno == EINTR) {
+    }
+    close(fds[0]);
+    if (n <= 0) {
+        const auto status = ended(pid.value());
+        const int wait_status = status ? *status : terminate(pid.value());
+        return Err{"Xvfb did not start (" + describe_wait_status(wait_status) + ")"};
+    }
+    std::string display = ":";
+    display.append(buf, std::strcspn(buf, "\n"));
+    return XServer{pid.value(), display};
+}
+
+}  // namespace ostrel::bench
