@@ -1,12 +1,11 @@
 // The audio callback's cost per 256-frame stereo block at 48 kHz, as a share
 // of the block's real-time duration, beside libebur128 metering the same
 // block; then the whole standalone process's CPU use over 30 s on the dummy
-// backend beside libebur128 metering 30 s of audio offline.
+// backend, with its window open under a private Xvfb, beside libebur128
+// metering 30 s of audio offline. A failed run prints no figure and makes the
+// program exit non-zero.
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,21 +13,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/checked_reporter.hpp"
+#include "bench/child_process.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 #include "tests/support/temp_home.hpp"
 
-extern char** environ;
-
 namespace {
+
+using ostrel::Err;
+using ostrel::Result;
+namespace bench = ostrel::bench;
 
 constexpr std::uint32_t kBlock = 256;
 constexpr double kRate = 48000.0;
 constexpr double kBlockSeconds = kBlock / kRate;
+constexpr int kReferenceMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
+                               EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK |
+                               EBUR128_MODE_HISTOGRAM;
 
 std::vector<float> tone(std::size_t n, double phase0) {
     std::vector<float> v(n);
@@ -55,7 +60,10 @@ void BM_process_block(benchmark::State& state) {
     t.playing = true;
     t.pos_samples = 0;
     for (auto _ : state) {
-        rig.run(t);
+        if (rig.run(t) != ostrel::fw::ProcessStatus::normal) {
+            state.SkipWithError("process_block reported an error");
+            break;
+        }
         benchmark::ClobberMemory();
         if (state.iterations() % 64 == 0) {
             state.PauseTiming();
@@ -68,10 +76,11 @@ void BM_process_block(benchmark::State& state) {
 BENCHMARK(BM_process_block);
 
 void BM_libebur128_block(benchmark::State& state) {
-    ebur128_state* st = ebur128_init(2, 48000,
-                                     EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I |
-                                         EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK |
-                                         EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM);
+    ebur128_state* st = ebur128_init(2, 48000, kReferenceMode);
+    if (!st) {
+        state.SkipWithError("ebur128_init failed");
+        return;
+    }
     const auto l = tone(kBlock, 0.0), r = tone(kBlock, 0.5);
     std::vector<float> inter(2 * kBlock);
     for (std::uint32_t i = 0; i < kBlock; ++i) {
@@ -79,7 +88,10 @@ void BM_libebur128_block(benchmark::State& state) {
         inter[2 * i + 1] = r[i];
     }
     for (auto _ : state) {
-        ebur128_add_frames_float(st, inter.data(), kBlock);
+        if (ebur128_add_frames_float(st, inter.data(), kBlock) != EBUR128_SUCCESS) {
+            state.SkipWithError("libebur128 refused a block");
+            break;
+        }
         benchmark::ClobberMemory();
     }
     report_share(state);
@@ -87,80 +99,99 @@ void BM_libebur128_block(benchmark::State& state) {
 }
 BENCHMARK(BM_libebur128_block);
 
-double process_cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    // Fields after the command name in parentheses; utime and stime are the
-    // 12th and 13th of those.
-    std::size_t pos = line.rfind(')') + 2;
-    unsigned long long utime = 0, stime = 0;
-    std::string field;
-    for (int i = 0; i < 13; ++i) {
-        const std::size_t next = line.find(' ', pos);
-        field = line.substr(pos, next - pos);
-        if (i == 11) utime = std::stoull(field);
-        if (i == 12) stime = std::stoull(field);
-        pos = next + 1;
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 double thread_cpu_seconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-void whole_process(double seconds) {
-    char home_templ[] = "/tmp/ostrel-bench-XXXXXX";
-    const std::string home = mkdtemp(home_templ);
-    setenv("HOME", home.c_str(), 1);
-    setenv("OSTREL_NO_UPDATE_CHECK", "1", 1);
-    char arg0[] = OSTREL_BIN, a1[] = "--backend", a2[] = "dummy", a3[] = "--period-size",
-         a4[] = "256";
-    char* argv[] = {arg0, a1, a2, a3, a4, nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, OSTREL_BIN, nullptr, nullptr, argv, environ) != 0) {
-        std::printf("whole process: could not start %s\n", OSTREL_BIN);
-        return;
+// CPU seconds the program uses over `seconds` from its start. Fails when it
+// cannot start, ends before the span is over, or does not exit cleanly when
+// asked to; what it wrote to standard error comes with the failure.
+Result<double, std::string> program_cpu(const std::string& home, double seconds) {
+    auto x = bench::start_xvfb();
+    if (!x) return Err{x.error()};
+    const std::string log = home + "/stderr.txt";
+    auto app = bench::spawn_program(
+        {OSTREL_BIN, "--backend", "dummy", "--period-size", "256"},
+        bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home,
+                                 "XDG_CONFIG_HOME=" + home, "OSTREL_NO_UPDATE_CHECK=1",
+                                 "LIBGL_ALWAYS_SOFTWARE=1"}),
+        log);
+    if (!app) {
+        bench::terminate(x.value().pid);
+        return Err{app.error()};
     }
+    const pid_t pid = app.value();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double cpu = process_cpu_seconds(pid);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::optional<int> early = bench::ended(pid);
+    Result<double, std::string> cpu =
+        early ? Result<double, std::string>(Err{std::string("the program ended early")})
+              : bench::process_cpu_seconds(pid);
+    const int status = early ? *early : bench::terminate(pid);
+    bench::terminate(x.value().pid);
+    if (!bench::exited_cleanly(status) || !cpu) {
+        return Err{(cpu ? std::string("the program failed") : cpu.error()) + " (" +
+                   bench::describe_wait_status(status) + "); its standard error:\n" +
+                   bench::file_tail(log)};
+    }
+    return cpu;
+}
 
-    // Reference: libebur128 metering the same span of stereo audio offline.
-    ebur128_state* st = ebur128_init(2, 48000,
-                                     EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I |
-                                         EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK |
-                                         EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_HISTOGRAM);
+// libebur128 metering `seconds` of stereo audio offline, in thread CPU seconds.
+Result<double, std::string> reference_cpu(double seconds) {
+    ebur128_state* st = ebur128_init(2, 48000, kReferenceMode);
+    if (!st) return Err{std::string("ebur128_init failed")};
     const auto l = tone(4800, 0.0);
     std::vector<float> inter(2 * 4800);
     for (std::size_t i = 0; i < 4800; ++i) inter[2 * i] = inter[2 * i + 1] = l[i];
+    bool fed = true;
     const double t0 = thread_cpu_seconds();
     for (double done = 0; done < seconds; done += 0.1)
-        ebur128_add_frames_float(st, inter.data(), 4800);
+        fed &= ebur128_add_frames_float(st, inter.data(), 4800) == EBUR128_SUCCESS;
     const double ref = thread_cpu_seconds() - t0;
     ebur128_destroy(&st);
-    std::filesystem::remove_all(home);
+    if (!fed) return Err{std::string("libebur128 refused a block")};
+    return ref;
+}
 
+bool whole_process(double seconds) {
+    char home_templ[] = "/tmp/ostrel-bench-XXXXXX";
+    if (!mkdtemp(home_templ)) {
+        std::perror("bench_plugin: whole process: mkdtemp");
+        return false;
+    }
+    const std::string home = home_templ;
+    const auto cpu = program_cpu(home, seconds);
+    std::filesystem::remove_all(home);
+    if (!cpu) {
+        std::fprintf(stderr, "bench_plugin: whole process: %s\n", cpu.error().c_str());
+        return false;
+    }
+    const auto ref = reference_cpu(seconds);
+    if (!ref) {
+        std::fprintf(stderr, "bench_plugin: whole process reference: %s\n", ref.error().c_str());
+        return false;
+    }
     std::printf(
-        "whole process, dummy backend, %.0f s: %.3f s CPU = %.3f %% of one core "
-        "(exit status %d)\n",
-        seconds, cpu, 100.0 * cpu / seconds, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        "whole process, dummy backend, window open, %.0f s: %.3f s CPU = %.3f %% of one core\n",
+        seconds, cpu.value(), 100.0 * cpu.value() / seconds);
     std::printf("reference, libebur128 metering %.0f s of stereo offline: %.3f s CPU = %.3f %%\n",
-                seconds, ref, 100.0 * ref / seconds);
+                seconds, ref.value(), 100.0 * ref.value() / seconds);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::CheckedReporter reporter;
+    if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
     const char* secs = std::getenv("OSTREL_BENCH_PROCESS_SECONDS");
-    whole_process(secs ? std::atof(secs) : 30.0);
-    return 0;
+    const double seconds = secs ? std::atof(secs) : 30.0;
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        std::fprintf(stderr,
+                     "bench_plugin: OSTREL_BENCH_PROCESS_SECONDS is not a positive number\n");
+        return 1;
+    }
+    return whole_process(seconds) ? 0 : 1;
 }
