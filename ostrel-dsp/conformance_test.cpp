@@ -15,15 +15,15 @@ namespace {
 
 using test::Step;
 
-constexpr double k_rates[] = {44100, 48000, 96000};
+constexpr double kRates[] = {44100, 48000, 96000};
 
 struct Mode {
     const char* name;
     bool histogram;
 };
 // Exact mode keeps 200 s of gating blocks, more than the longest case.
-constexpr Mode k_modes[] = {{"histogram", true}, {"exact", false}};
-constexpr std::size_t k_exact_history = 2000;
+constexpr Mode kModes[] = {{"histogram", true}, {"exact", false}};
+constexpr std::size_t kExactHistory = 2000;
 
 struct LoudnessCase {
     const char* name;
@@ -35,8 +35,8 @@ struct LoudnessCase {
 // The loudness state of each mode after the sine steps.
 std::vector<LoudnessState> measure(double rate, double freq, const std::vector<Step>& steps) {
     std::vector<MeterEngine> meters;
-    for (const Mode& mode : k_modes)
-        meters.push_back(meter_new(mode.histogram, k_exact_history, rate));
+    for (const Mode& mode : kModes)
+        meters.push_back(meter_new(mode.histogram, kExactHistory, rate));
     test::sine_steps(rate, freq, steps, [&](const double* chunk, std::size_t frames) {
         for (MeterEngine& m : meters) test::feed(m, chunk, frames);
     });
@@ -53,12 +53,12 @@ TEST(Conformance, Tech3341IntegratedLoudness) {
         {"case 4", {{-72, 10}, {-36, 10}, {-23, 60}, {-36, 10}, {-72, 10}}, -23, 0.1},
         {"case 5", {{-26, 20}, {-20, 20.1}, {-26, 20}}, -23, 0.1},
     };
-    for (double rate : k_rates)
+    for (double rate : kRates)
         for (const LoudnessCase& c : cases) {
             const std::vector<LoudnessState> s = measure(rate, 1000, c.steps);
             for (std::size_t i = 0; i < s.size(); ++i)
                 EXPECT_NEAR(s[i].integrated, c.expected, c.tol)
-                    << c.name << " at " << rate << " Hz, " << k_modes[i].name;
+                    << c.name << " at " << rate << " Hz, " << kModes[i].name;
         }
 }
 
@@ -69,12 +69,12 @@ TEST(Conformance, Tech3342LoudnessRange) {
         {"case 3", {{-40, 20}, {-20, 20}}, 20, 1},
         {"case 4", {{-50, 20}, {-35, 20}, {-20, 20}, {-35, 20}, {-50, 20}}, 15, 1},
     };
-    for (double rate : k_rates)
+    for (double rate : kRates)
         for (const LoudnessCase& c : cases) {
             const std::vector<LoudnessState> s = measure(rate, 1000, c.steps);
             for (std::size_t i = 0; i < s.size(); ++i)
                 EXPECT_NEAR(s[i].loudness_range, c.expected, c.tol)
-                    << c.name << " at " << rate << " Hz, " << k_modes[i].name;
+                    << c.name << " at " << rate << " Hz, " << kModes[i].name;
         }
 }
 
@@ -83,10 +83,10 @@ TEST(Conformance, SteadyToneHasNoRange) {
     const std::vector<LoudnessState> states = measure(48000, 997, {{-20, 10}});
     for (std::size_t i = 0; i < states.size(); ++i) {
         const LoudnessState& s = states[i];
-        EXPECT_NEAR(s.momentary, -20, 0.02) << k_modes[i].name;
-        EXPECT_NEAR(s.short_term, -20, 0.02) << k_modes[i].name;
-        EXPECT_NEAR(s.integrated, -20, 0.02) << k_modes[i].name;
-        EXPECT_NEAR(s.loudness_range, 0, 0.0101) << k_modes[i].name;
+        EXPECT_NEAR(s.momentary, -20, 0.02) << kModes[i].name;
+        EXPECT_NEAR(s.short_term, -20, 0.02) << kModes[i].name;
+        EXPECT_NEAR(s.integrated, -20, 0.02) << kModes[i].name;
+        EXPECT_NEAR(s.loudness_range, 0, 0.0101) << kModes[i].name;
     }
 }
 
@@ -105,7 +105,7 @@ TEST(Conformance, Tech3341TruePeak) {
         {"case 18: fs/8, 67.5 degrees", 8, 67.5, 0.5, -6},
         {"case 19: fs/4, 45 degrees, +3 dBTP", 4, 45, std::sqrt(2.0), 3},
     };
-    for (double rate : k_rates)
+    for (double rate : kRates)
         for (const auto& c : cases) {
             MeterEngine m = meter_new(true, 0, rate);
             const auto tone = [&](std::size_t i) {
@@ -130,10 +130,10 @@ TEST(Conformance, KWeightingResponse) {
         double offset_lu;
     } cases[] = {{25, -11.08}, {100, -1.82}, {500, -0.65},
                  {1000, 0.01}, {2000, 2.38}, {10000, 3.35}};
-    constexpr double level = -20;
-    for (double rate : k_rates)
+    constexpr double kLevel = -20;
+    for (double rate : kRates)
         for (const auto& c : cases)
-            EXPECT_NEAR(measure(rate, c.freq, {{level, 10}})[0].integrated, level + c.offset_lu,
+            EXPECT_NEAR(measure(rate, c.freq, {{kLevel, 10}})[0].integrated, kLevel + c.offset_lu,
                         0.05)
                 << c.freq << " Hz at " << rate << " Hz";
 }

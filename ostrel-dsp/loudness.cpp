@@ -21,7 +21,7 @@ double newest_blocks_power(const LoudnessState& s, std::size_t n) noexcept {
     double sum = 0;
     std::size_t i = s.block_write;
     for (std::size_t b = 0; b < n; ++b) {
-        i = i == 0 ? k_loudness_blocks - 1 : i - 1;
+        i = i == 0 ? kLoudnessBlocks - 1 : i - 1;
         sum += s.blocks[i].left + s.blocks[i].right;
     }
     return sum;
@@ -65,7 +65,7 @@ void histogram_record(Histogram& h, double short_term, double p_s, bool gating_r
 double histogram_integrated(const Histogram& h) noexcept {
     std::uint64_t n = 0;
     double e = 0;
-    for (std::size_t j = 0; j < k_loudness_bins; ++j) {
+    for (std::size_t j = 0; j < kLoudnessBins; ++j) {
         if (h.momentary_counts[j] == 0) continue;
         n += h.momentary_counts[j];
         e += h.momentary_energy[j];
@@ -75,7 +75,7 @@ double histogram_integrated(const Histogram& h) noexcept {
     const double gate = loudness_of_power(mean) - 10;
     std::uint64_t n2 = 0;
     double e2 = 0;
-    for (std::size_t j = 0; j < k_loudness_bins; ++j) {
+    for (std::size_t j = 0; j < kLoudnessBins; ++j) {
         if (h.momentary_counts[j] == 0 || !(loudness_bin_centre(j) > gate)) continue;
         n2 += h.momentary_counts[j];
         e2 += h.momentary_energy[j];
@@ -88,7 +88,7 @@ double histogram_integrated(const Histogram& h) noexcept {
 double histogram_rank_value(const std::vector<std::uint64_t>& counts, std::size_t low,
                             std::uint64_t k) noexcept {
     std::uint64_t running = 0;
-    for (std::size_t b = low; b < k_loudness_bins; ++b) {
+    for (std::size_t b = low; b < kLoudnessBins; ++b) {
         running += counts[b];
         if (running > k) return loudness_bin_centre(b);
     }
@@ -99,7 +99,7 @@ double histogram_range(const Histogram& h) noexcept {
     const auto& counts = h.short_term_counts;
     std::uint64_t n = 0;
     double e = 0;
-    for (std::size_t j = 0; j < k_loudness_bins; ++j) {
+    for (std::size_t j = 0; j < kLoudnessBins; ++j) {
         if (counts[j] == 0) continue;
         n += counts[j];
         e += h.short_term_energy[j];
@@ -107,10 +107,10 @@ double histogram_range(const Histogram& h) noexcept {
     if (n < 2) return 0;
     const double gate = 10 * std::log10(e / static_cast<double>(n)) - 20;
     std::size_t low = 0;
-    while (low < k_loudness_bins && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
-    if (low == k_loudness_bins) return 0;
+    while (low < kLoudnessBins && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
+    if (low == kLoudnessBins) return 0;
     std::uint64_t m = 0;
-    for (std::size_t j = low; j < k_loudness_bins; ++j) m += counts[j];
+    for (std::size_t j = low; j < kLoudnessBins; ++j) m += counts[j];
     if (m < 2) return 0;
     const auto value_at = [&](std::uint64_t k) { return histogram_rank_value(counts, low, k); };
     return interpolated_quantile(0.95, m, value_at) - interpolated_quantile(0.10, m, value_at);
@@ -143,15 +143,15 @@ double exact_range(Exact& x) noexcept {
 
 std::size_t loudness_bin(double lufs) noexcept {
     const auto t = saturating_cast<std::size_t>((lufs + 70) / 0.01);
-    return std::min(t, k_loudness_bins - 1);
+    return std::min(t, kLoudnessBins - 1);
 }
 
 LoudnessState loudness_state_new(bool histogram_mode, std::size_t history_len, double sample_rate) {
     LoudnessState s;
     if (histogram_mode) {
         s.gating = Histogram{
-            std::vector<std::uint64_t>(k_loudness_bins), std::vector<double>(k_loudness_bins),
-            std::vector<std::uint64_t>(k_loudness_bins), std::vector<double>(k_loudness_bins)};
+            std::vector<std::uint64_t>(kLoudnessBins), std::vector<double>(kLoudnessBins),
+            std::vector<std::uint64_t>(kLoudnessBins), std::vector<double>(kLoudnessBins)};
     } else {
         if (history_len == 0) fatal("loudness_state_new: exact mode needs history_len >= 1");
         Exact x;
@@ -171,9 +171,9 @@ void loudness_finish_block(LoudnessState& s) noexcept {
     s.block_count = 0;
 
     s.blocks[s.block_write] = closed;
-    s.block_write = (s.block_write + 1) % k_loudness_blocks;
+    s.block_write = (s.block_write + 1) % kLoudnessBlocks;
     const std::size_t old_fill = s.block_fill;
-    s.block_fill = std::min(old_fill + 1, k_loudness_blocks);
+    s.block_fill = std::min(old_fill + 1, kLoudnessBlocks);
 
     const std::size_t m = std::min<std::size_t>(old_fill + 1, 4);
     const double p_m = newest_blocks_power(s, m) / static_cast<double>(m);

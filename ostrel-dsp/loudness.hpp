@@ -17,8 +17,8 @@
 
 namespace ostrel {
 
-inline constexpr std::size_t k_loudness_bins = 7500;
-inline constexpr std::size_t k_loudness_blocks = 30;
+inline constexpr std::size_t kLoudnessBins = 7500;
+inline constexpr std::size_t kLoudnessBlocks = 30;
 
 // Mean squares of one 100 ms block.
 struct BlockPower {
@@ -52,7 +52,7 @@ struct LoudnessState {
     double block_sum_left = 0;
     double block_sum_right = 0;
     std::size_t block_count = 0;
-    std::array<BlockPower, k_loudness_blocks> blocks{};
+    std::array<BlockPower, kLoudnessBlocks> blocks{};
     std::size_t block_write = 0;
     std::size_t block_fill = 0;
     double momentary = 0;  // LUFS, −∞ when undefined

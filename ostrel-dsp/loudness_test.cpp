@@ -9,7 +9,7 @@ namespace ostrel {
 namespace {
 
 // A rate of 100 Hz gives 10-sample blocks, which keeps these tests small.
-constexpr double k_rate = 100;
+constexpr double kRate = 100;
 
 // Per-channel mean square that makes a two-channel block read `lufs`.
 double square_for(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10) / 2; }
@@ -72,7 +72,7 @@ TEST(Loudness, BlockLengthFollowsRate) {
 // with the fourth block.
 TEST(Loudness, BlockTimeline) {
     for (bool histogram : {true, false}) {
-        LoudnessState s = loudness_state_new(histogram, 100, k_rate);
+        LoudnessState s = loudness_state_new(histogram, 100, kRate);
         EXPECT_EQ(s.momentary, -INFINITY);
         std::vector<double> powers;
         for (int b = 0; b < 40; ++b) {
@@ -111,7 +111,7 @@ TEST(Loudness, Gating) {
     };
     for (bool histogram : {true, false}) {
         for (const Case& c : cases) {
-            LoudnessState s = loudness_state_new(histogram, 1000, k_rate);
+            LoudnessState s = loudness_state_new(histogram, 1000, kRate);
             for (auto [lufs, n] : c.steps) feed_blocks(s, lufs, n);
             if (std::isfinite(c.integrated)) {
                 EXPECT_NEAR(s.integrated, c.integrated, c.tol) << c.name;
@@ -121,7 +121,7 @@ TEST(Loudness, Gating) {
             EXPECT_NEAR(s.loudness_range, c.range, c.tol) << c.name;
         }
     }
-    LoudnessState quiet = loudness_state_new(true, 0, k_rate);
+    LoudnessState quiet = loudness_state_new(true, 0, kRate);
     feed_blocks(quiet, -75, 50);
     EXPECT_NEAR(quiet.momentary, -75, 1e-9);
     EXPECT_NEAR(quiet.short_term, -75, 1e-9);
@@ -130,8 +130,8 @@ TEST(Loudness, Gating) {
 // The histogram's top bin reads back as its centre, 4.995, while the exact
 // mode keeps the value itself.
 TEST(Loudness, RangeAboveTheTopBin) {
-    LoudnessState hist = loudness_state_new(true, 0, k_rate);
-    LoudnessState exact = loudness_state_new(false, 1000, k_rate);
+    LoudnessState hist = loudness_state_new(true, 0, kRate);
+    LoudnessState exact = loudness_state_new(false, 1000, kRate);
     for (LoudnessState* s : {&hist, &exact}) {
         feed_blocks(*s, -10, 100);
         feed_blocks(*s, 6, 100);
@@ -142,8 +142,8 @@ TEST(Loudness, RangeAboveTheTopBin) {
 
 // With history_len 10 only the newest 10 gating blocks take part.
 TEST(Loudness, ExactModeCoversItsHistory) {
-    LoudnessState exact = loudness_state_new(false, 10, k_rate);
-    LoudnessState hist = loudness_state_new(true, 0, k_rate);
+    LoudnessState exact = loudness_state_new(false, 10, kRate);
+    LoudnessState hist = loudness_state_new(true, 0, kRate);
     for (LoudnessState* s : {&exact, &hist}) {
         feed_blocks(*s, -20, 20);
         feed_blocks(*s, -25, 14);
@@ -156,8 +156,8 @@ TEST(Loudness, ExactModeCoversItsHistory) {
 // functions give over the newest `history_len` entries, to the bit.
 TEST(Loudness, ExactModeRingsReadOldestFirst) {
     constexpr std::size_t kHistory = 7;
-    LoudnessState ring = loudness_state_new(false, kHistory, k_rate);
-    LoudnessState whole = loudness_state_new(false, 1000, k_rate);
+    LoudnessState ring = loudness_state_new(false, kHistory, kRate);
+    LoudnessState whole = loudness_state_new(false, 1000, kRate);
     for (int b = 0; b < 40; ++b) {
         const double lufs = -45 + 30 * std::fabs(std::sin(0.7 * b));
         for (LoudnessState* s : {&ring, &whole}) feed_blocks(*s, lufs, 1);
@@ -177,8 +177,8 @@ TEST(Loudness, ExactModeRingsReadOldestFirst) {
 // Exact mode rings undefined values too: long silence pushes every gating
 // block and short-term value out, while the histogram keeps them all.
 TEST(Loudness, ExactModeForgetsIntoSilence) {
-    LoudnessState exact = loudness_state_new(false, 10, k_rate);
-    LoudnessState hist = loudness_state_new(true, 0, k_rate);
+    LoudnessState exact = loudness_state_new(false, 10, kRate);
+    LoudnessState hist = loudness_state_new(true, 0, kRate);
     for (LoudnessState* s : {&exact, &hist}) {
         feed_blocks(*s, -20, 20);
         feed_blocks(*s, -30, 20);
@@ -193,7 +193,7 @@ TEST(Loudness, ExactModeForgetsIntoSilence) {
 
 TEST(Loudness, ClearStartsAgain) {
     for (bool histogram : {true, false}) {
-        LoudnessState s = loudness_state_new(histogram, 100, k_rate);
+        LoudnessState s = loudness_state_new(histogram, 100, kRate);
         feed_blocks(s, -10, 40);
         loudness_add(s, 1, 1);
         loudness_clear(s);

@@ -11,7 +11,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::size_t L = 0, R = 1, MID = 2, SIDE = 3;
+constexpr std::size_t kLeft = 0, kRight = 1, kMid = 2, kSide = 3;
 
 inline void peak_decay_update(PeakDecay& p, double v) noexcept {
     if (p.value < v) {
@@ -64,8 +64,8 @@ void restart_broken_state(MeterEngine& m) noexcept {
     }
     for (TruePeakDetector& d : m.true_peak) restart_if_broken(d);
     for (MeanSquare& a : m.mean_square) restart_if_broken(a.value);
-    for (PeakDecay* p : {&m.true_peak_hold[L], &m.true_peak_hold[R], &m.sample_peak[L],
-                         &m.sample_peak[R], &m.mid_peak, &m.side_peak})
+    for (PeakDecay* p : {&m.true_peak_hold[kLeft], &m.true_peak_hold[kRight], &m.sample_peak[kLeft],
+                         &m.sample_peak[kRight], &m.mid_peak, &m.side_peak})
         restart_if_broken(p->value);
     if (!std::isfinite(m.sum_lr) || !std::isfinite(m.sum_ll) || !std::isfinite(m.sum_rr)) {
         m.corr_count = 0;
@@ -117,26 +117,26 @@ void meter_process_frame(MeterEngine& m, double left, double right) noexcept {
     if (std::fabs(left) >= 1.0) m.overs_left += 1;
     if (std::fabs(right) >= 1.0) m.overs_right += 1;
 
-    const double tp_left = true_peak_process(m.true_peak[L], left);
-    const double tp_right = true_peak_process(m.true_peak[R], right);
+    const double tp_left = true_peak_process(m.true_peak[kLeft], left);
+    const double tp_right = true_peak_process(m.true_peak[kRight], right);
     if (tp_left > m.true_peak_max_left) m.true_peak_max_left = tp_left;
     if (tp_right > m.true_peak_max_right) m.true_peak_max_right = tp_right;
-    peak_decay_update(m.true_peak_hold[L], tp_left);
-    peak_decay_update(m.true_peak_hold[R], tp_right);
+    peak_decay_update(m.true_peak_hold[kLeft], tp_left);
+    peak_decay_update(m.true_peak_hold[kRight], tp_right);
 
-    const double k_left = k_weighting_process(m.k_weighting[L], left);
-    const double k_right = k_weighting_process(m.k_weighting[R], right);
+    const double k_left = k_weighting_process(m.k_weighting[kLeft], left);
+    const double k_right = k_weighting_process(m.k_weighting[kRight], right);
     loudness_add(m.loudness, k_left * k_left, k_right * k_right);
 
     const double mid = (left + right) * 0.5;
     const double side = (left - right) * 0.5;
-    mean_square_update(m.mean_square[L], left);
-    mean_square_update(m.mean_square[R], right);
-    mean_square_update(m.mean_square[MID], mid);
-    mean_square_update(m.mean_square[SIDE], side);
+    mean_square_update(m.mean_square[kLeft], left);
+    mean_square_update(m.mean_square[kRight], right);
+    mean_square_update(m.mean_square[kMid], mid);
+    mean_square_update(m.mean_square[kSide], side);
 
-    peak_decay_update(m.sample_peak[L], std::fabs(left));
-    peak_decay_update(m.sample_peak[R], std::fabs(right));
+    peak_decay_update(m.sample_peak[kLeft], std::fabs(left));
+    peak_decay_update(m.sample_peak[kRight], std::fabs(right));
     peak_decay_update(m.mid_peak, std::fabs(mid));
     peak_decay_update(m.side_peak, std::fabs(side));
 
@@ -159,21 +159,21 @@ MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept {
     s.overs_left = m.overs_left;
     s.overs_right = m.overs_right;
 
-    s.true_peak_left = f(level_db(m.true_peak_hold[L].value));
-    s.true_peak_right = f(level_db(m.true_peak_hold[R].value));
-    const double peak_left = level_db(m.sample_peak[L].value);
-    const double peak_right = level_db(m.sample_peak[R].value);
+    s.true_peak_left = f(level_db(m.true_peak_hold[kLeft].value));
+    s.true_peak_right = f(level_db(m.true_peak_hold[kRight].value));
+    const double peak_left = level_db(m.sample_peak[kLeft].value);
+    const double peak_right = level_db(m.sample_peak[kRight].value);
     s.sample_peak_left = f(peak_left);
     s.sample_peak_right = f(peak_right);
     s.peak_mid = f(level_db(m.mid_peak.value));
     s.peak_side = f(level_db(m.side_peak.value));
 
-    const double rms_left = rms_db(m.mean_square[L]);
-    const double rms_right = rms_db(m.mean_square[R]);
+    const double rms_left = rms_db(m.mean_square[kLeft]);
+    const double rms_right = rms_db(m.mean_square[kRight]);
     s.rms_left = f(rms_left);
     s.rms_right = f(rms_right);
-    s.rms_mid = f(rms_db(m.mean_square[MID]));
-    s.rms_side = f(rms_db(m.mean_square[SIDE]));
+    s.rms_mid = f(rms_db(m.mean_square[kMid]));
+    s.rms_side = f(rms_db(m.mean_square[kSide]));
 
     s.momentary = f(m.loudness.momentary);
     s.short_term = f(m.loudness.short_term);

@@ -10,8 +10,8 @@
 namespace ostrel {
 namespace {
 
-constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double k_inf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 template <class Signal>
 void run(MeterEngine& m, std::size_t frames, Signal signal) {
@@ -154,8 +154,8 @@ TEST(Meter, ClipCounts) {
     const struct {
         double sample;
         std::uint64_t counted;
-    } cases[] = {{1.0, 1}, {-1.0, 1},  {0.9999999, 0}, {-0.9999999, 0},
-                 {1.5, 1}, {k_nan, 0}, {INFINITY, 1},  {-INFINITY, 1}};
+    } cases[] = {{1.0, 1}, {-1.0, 1}, {0.9999999, 0}, {-0.9999999, 0},
+                 {1.5, 1}, {kNan, 0}, {INFINITY, 1},  {-INFINITY, 1}};
     for (const auto& c : cases) {
         MeterEngine m = meter_new(true, 0, 48000);
         meter_process_frame(m, c.sample, 0.0);
@@ -217,7 +217,7 @@ TEST(Meter, ResetMeasurementRestartsWhatABadSampleBroke) {
     const auto tone = [](std::size_t i) {
         return std::pair{sine(i, 1000, 0.1), sine(i, 500, 0.2)};
     };
-    for (double bad : {k_nan, k_inf, -k_inf}) {
+    for (double bad : {kNan, kInf, -kInf}) {
         SCOPED_TRACE(bad);
         MeterEngine m = meter_new(true, 0, 48000);
         MeterEngine twin = meter_new(true, 0, 48000);
@@ -369,7 +369,7 @@ TEST(Meter, PeakToLoudnessRatio) {
 TEST(Meter, NotANumberSamples) {
     MeterEngine m = meter_new(true, 0, 48000);
     run(m, 4800, [](std::size_t i) { return std::pair{sine(i, 1000, 0.5), 0.25}; });
-    run(m, 4800, [](std::size_t) { return std::pair{k_nan, 0.25}; });
+    run(m, 4800, [](std::size_t) { return std::pair{kNan, 0.25}; });
     const MeterSnapshot s = newest(m);
     EXPECT_EQ(s.rms_left, -120.0f);
     EXPECT_NEAR(s.sample_peak_right, level_db(0.25), 1e-3);
@@ -382,7 +382,7 @@ TEST(Meter, NotANumberSamples) {
 TEST(Meter, LevelDb) {
     const struct {
         double x, db;
-    } cases[] = {{1, 0}, {0.1, -20}, {0, -120}, {-1, -120}, {k_nan, -120}, {1e-9, -180}};
+    } cases[] = {{1, 0}, {0.1, -20}, {0, -120}, {-1, -120}, {kNan, -120}, {1e-9, -180}};
     for (const auto& c : cases) EXPECT_NEAR(level_db(c.x), c.db, 1e-9) << c.x;
 }
 

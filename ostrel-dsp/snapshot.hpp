@@ -43,23 +43,23 @@ static_assert(std::is_trivially_copyable_v<MeterSnapshot>);
 // What the meter reads before any audio: silence.
 MeterSnapshot initial_meter_snapshot() noexcept;
 
-inline constexpr std::size_t k_snapshot_slots = 16;
+inline constexpr std::size_t kSnapshotSlots = 16;
 
 // The oldest waiting snapshot is at read_index, the k-th at
 // (read_index + k) mod 16.
 struct SnapshotRing {
-    std::array<MeterSnapshot, k_snapshot_slots> slots{};
+    std::array<MeterSnapshot, kSnapshotSlots> slots{};
     std::size_t read_index = 0;
     std::size_t count = 0;
 };
 
 // Appends s; a full ring drops its oldest snapshot rather than growing.
 inline void snapshot_ring_push(SnapshotRing& r, const MeterSnapshot& s) noexcept {
-    if (r.count == k_snapshot_slots) {
-        r.read_index = (r.read_index + 1) % k_snapshot_slots;
-        r.count = k_snapshot_slots - 1;
+    if (r.count == kSnapshotSlots) {
+        r.read_index = (r.read_index + 1) % kSnapshotSlots;
+        r.count = kSnapshotSlots - 1;
     }
-    r.slots[(r.read_index + r.count) % k_snapshot_slots] = s;
+    r.slots[(r.read_index + r.count) % kSnapshotSlots] = s;
     r.count += 1;
 }
 
@@ -67,7 +67,7 @@ inline void snapshot_ring_push(SnapshotRing& r, const MeterSnapshot& s) noexcept
 inline std::optional<MeterSnapshot> snapshot_ring_take(SnapshotRing& r) noexcept {
     if (r.count == 0) return std::nullopt;
     const MeterSnapshot s = r.slots[r.read_index];
-    r.read_index = (r.read_index + 1) % k_snapshot_slots;
+    r.read_index = (r.read_index + 1) % kSnapshotSlots;
     r.count -= 1;
     return s;
 }

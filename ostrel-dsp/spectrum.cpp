@@ -18,7 +18,7 @@ struct FftwPlan {
 
 namespace {
 
-constexpr double k_two_pi = 6.283185307179586;
+constexpr double kTwoPi = 6.283185307179586;
 
 // The FFT library's planner is not thread-safe.
 std::mutex& planner_mutex() {
@@ -33,9 +33,9 @@ std::vector<float> make_window(WindowKind kind, std::size_t n) {
     const double nd = static_cast<double>(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double x = static_cast<double>(i);
-        const double v = kind == WindowKind::Hann ? 0.5 - 0.5 * std::cos(k_two_pi * x / (nd - 1))
-                                                  : 0.42 - 0.5 * std::cos(k_two_pi * x / nd) +
-                                                        0.08 * std::cos(2 * k_two_pi * x / nd);
+        const double v = kind == WindowKind::Hann ? 0.5 - 0.5 * std::cos(kTwoPi * x / (nd - 1))
+                                                  : 0.42 - 0.5 * std::cos(kTwoPi * x / nd) +
+                                                        0.08 * std::cos(2 * kTwoPi * x / nd);
         w[i] = static_cast<float>(v);
     }
     return w;

@@ -16,7 +16,7 @@ namespace ostrel {
 enum class WindowKind : std::uint8_t { Blackman = 0, Hann = 1 };
 
 enum class SpectrumChannel : std::uint8_t { Mono = 0, Left = 1, Right = 2, Mid = 3, Side = 4 };
-inline constexpr std::size_t k_spectrum_channels = 5;
+inline constexpr std::size_t kSpectrumChannels = 5;
 
 struct SpectrumConfig {
     std::uint64_t fft_size = 4096;  // a power of two, 32 ..= 32768
@@ -37,8 +37,8 @@ struct SpectrumAnalyzer {
     std::size_t write_pos = 0;  // next slot to write, also the oldest sample
     std::vector<float> window;
     std::unique_ptr<float[], FftwFree> fft_input;
-    std::unique_ptr<float[][2], FftwFree> fft_output;              // N/2 + 1 (re, im)
-    std::array<std::vector<float>, k_spectrum_channels> smoothed;  // linear, N/2 each
+    std::unique_ptr<float[][2], FftwFree> fft_output;            // N/2 + 1 (re, im)
+    std::array<std::vector<float>, kSpectrumChannels> smoothed;  // linear, N/2 each
     SpectrumConfig cfg;
     std::shared_ptr<FftwPlan> plan;
 };

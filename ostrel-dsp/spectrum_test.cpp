@@ -65,11 +65,11 @@ TEST(Spectrum, ConstantInputScaling) {
 // A full-scale sine centred on bin 64 reads A/2 · 0.42 there: 1/N scaling,
 // no one-sided factor and no window-gain correction.
 TEST(Spectrum, SinePlacementAndLevel) {
-    constexpr std::size_t n = 1024;
-    SpectrumAnalyzer a = spectrum_new(config(n, 0, WindowKind::Blackman));
-    std::vector<float> left(n), right(n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i)
-        left[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 64 * i / n));
+    constexpr std::size_t kSize = 1024;
+    SpectrumAnalyzer a = spectrum_new(config(kSize, 0, WindowKind::Blackman));
+    std::vector<float> left(kSize), right(kSize, 0.0f);
+    for (std::size_t i = 0; i < kSize; ++i)
+        left[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 64 * i / kSize));
     spectrum_push(a, left, right);
     const std::vector<float> out = compute(a, SpectrumChannel::Left);
     const auto peak = std::max_element(out.begin(), out.end()) - out.begin();
@@ -95,9 +95,9 @@ TEST(Spectrum, NotANumberReadsMinusInfinity) {
 // One bad sample must not blank a display for the rest of the session: once
 // it has left the ring, every bin of every channel is finite again.
 TEST(Spectrum, BinsRecoverOnceABadSampleLeavesTheRing) {
-    constexpr std::size_t n = 4096;
-    std::vector<float> clean(n), quieter(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    constexpr std::size_t kSize = 4096;
+    std::vector<float> clean(kSize), quieter(kSize);
+    for (std::size_t i = 0; i < kSize; ++i) {
         clean[i] = static_cast<float>(0.5 * std::sin(0.001 * static_cast<double>(i * i)));
         quieter[i] = 0.3f * clean[i];
     }
@@ -105,7 +105,7 @@ TEST(Spectrum, BinsRecoverOnceABadSampleLeavesTheRing) {
                                         SpectrumChannel::Right, SpectrumChannel::Mid,
                                         SpectrumChannel::Side};
     for (float bad : {NAN, INFINITY}) {
-        SpectrumAnalyzer a = spectrum_new(config(n, 0.8f, WindowKind::Blackman));
+        SpectrumAnalyzer a = spectrum_new(config(kSize, 0.8f, WindowKind::Blackman));
         spectrum_push(a, clean, quieter);
         const std::vector<float> left(1, bad), right(1, 0.25f);
         spectrum_push(a, left, right);
@@ -148,14 +148,14 @@ TEST(Spectrum, PushTakesTheShorterSlice) {
 
 // Only the newest N pairs are analysed, oldest first.
 TEST(Spectrum, AnalysesTheNewestPairsInOrder) {
-    constexpr std::size_t n = 128;
-    SpectrumAnalyzer wrapped = spectrum_new(config(n, 0, WindowKind::Hann));
-    SpectrumAnalyzer fresh = spectrum_new(config(n, 0, WindowKind::Hann));
-    std::vector<float> signal(n + 45);
+    constexpr std::size_t kSize = 128;
+    SpectrumAnalyzer wrapped = spectrum_new(config(kSize, 0, WindowKind::Hann));
+    SpectrumAnalyzer fresh = spectrum_new(config(kSize, 0, WindowKind::Hann));
+    std::vector<float> signal(kSize + 45);
     for (std::size_t i = 0; i < signal.size(); ++i)
         signal[i] = static_cast<float>(std::sin(0.001 * static_cast<double>(i * i)));
     spectrum_push(wrapped, signal, signal);
-    const std::span<const float> newest(signal.data() + 45, n);
+    const std::span<const float> newest(signal.data() + 45, kSize);
     spectrum_push(fresh, newest, newest);
     EXPECT_EQ(compute(wrapped, SpectrumChannel::Left), compute(fresh, SpectrumChannel::Left));
 }

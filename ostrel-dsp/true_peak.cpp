@@ -10,7 +10,7 @@ namespace {
 // window, times 4 so each phase has a gain of about 1. The centre lies
 // between taps 23 and 24, so d is never 0.
 double prototype_tap(std::size_t i) noexcept {
-    const double n = static_cast<double>(k_true_peak_phases * k_true_peak_taps);
+    const double n = static_cast<double>(kTruePeakPhases * kTruePeakTaps);
     const double d = static_cast<double>(i) - 23.5;
     const double s = std::sin(d * 0.7853981633974483) / (d * std::numbers::pi);
     const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (n - 1));
@@ -21,9 +21,9 @@ double prototype_tap(std::size_t i) noexcept {
 
 TruePeakDetector true_peak_new() noexcept {
     TruePeakDetector d{};
-    for (std::size_t p = 0; p < k_true_peak_phases; ++p)
-        for (std::size_t k = 0; k < k_true_peak_taps; ++k)
-            d.phases[k][p] = prototype_tap(k_true_peak_phases * k + p);
+    for (std::size_t p = 0; p < kTruePeakPhases; ++p)
+        for (std::size_t k = 0; k < kTruePeakTaps; ++k)
+            d.phases[k][p] = prototype_tap(kTruePeakPhases * k + p);
     true_peak_clear(d);
     return d;
 }

@@ -8,17 +8,17 @@
 
 namespace ostrel {
 
-inline constexpr std::size_t k_true_peak_phases = 4;
-inline constexpr std::size_t k_true_peak_taps = 12;
+inline constexpr std::size_t kTruePeakPhases = 4;
+inline constexpr std::size_t kTruePeakTaps = 12;
 
 struct TruePeakDetector {
     // phases[k][p] is tap k of phase p: tap-major, so one tap of all four
     // phases is a contiguous vector.
-    alignas(32) double phases[k_true_peak_taps][k_true_peak_phases];
+    alignas(32) double phases[kTruePeakTaps][kTruePeakPhases];
     // The last 12 inputs as a ring stored twice: slot i and slot i + 12 hold
     // the same sample, so the 12 newest are always contiguous and the inner
     // loop needs no modulo.
-    alignas(32) double history[2 * k_true_peak_taps];
+    alignas(32) double history[2 * kTruePeakTaps];
     // The slot the next input goes to, 0..11.
     std::size_t position;
 };
@@ -32,20 +32,20 @@ void true_peak_clear(TruePeakDetector& d) noexcept;
 // Pushes one sample and returns its peak estimate (>= 0; NaN phases skipped).
 inline double true_peak_process(TruePeakDetector& d, double x) noexcept {
     d.history[d.position] = x;
-    d.history[d.position + k_true_peak_taps] = x;
-    const double* newest = &d.history[d.position + k_true_peak_taps];
-    d.position = d.position + 1 == k_true_peak_taps ? 0 : d.position + 1;
+    d.history[d.position + kTruePeakTaps] = x;
+    const double* newest = &d.history[d.position + kTruePeakTaps];
+    d.position = d.position + 1 == kTruePeakTaps ? 0 : d.position + 1;
 
     // The four phases form one vector; each lane is summed from tap 0 upward.
     using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
     Lanes y = {0, 0, 0, 0};
-    for (std::size_t k = 0; k < k_true_peak_taps; ++k) {
+    for (std::size_t k = 0; k < kTruePeakTaps; ++k) {
         Lanes c;
         __builtin_memcpy(&c, d.phases[k], sizeof c);
         y += c * newest[-static_cast<std::ptrdiff_t>(k)];
     }
     double peak = 0;
-    for (std::size_t p = 0; p < k_true_peak_phases; ++p) {
+    for (std::size_t p = 0; p < kTruePeakPhases; ++p) {
         const double a = std::fabs(y[p]);
         if (a > peak) peak = a;
     }

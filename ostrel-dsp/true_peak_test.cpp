@@ -30,9 +30,9 @@ TEST(TruePeak, ImpulseResponse) {
 TEST(TruePeak, PhaseGains) {
     const TruePeakDetector d = true_peak_new();
     const double expected[] = {1.00013, 1.00073, 1.00073, 1.00013};
-    for (std::size_t p = 0; p < k_true_peak_phases; ++p) {
+    for (std::size_t p = 0; p < kTruePeakPhases; ++p) {
         double sum = 0;
-        for (std::size_t k = 0; k < k_true_peak_taps; ++k) sum += d.phases[k][p];
+        for (std::size_t k = 0; k < kTruePeakTaps; ++k) sum += d.phases[k][p];
         EXPECT_NEAR(sum, expected[p], 1e-5) << "phase " << p;
     }
 }

@@ -10,11 +10,11 @@ namespace ostrel {
 
 namespace {
 
-constexpr double k_neg_inf = -std::numeric_limits<double>::infinity();
-constexpr std::size_t k_short_term_blocks = 30;
+constexpr double kNegInf = -std::numeric_limits<double>::infinity();
+constexpr std::size_t kShortTermBlocks = 30;
 
 double max_over(std::span<const double> v, std::size_t begin, std::size_t end) {
-    double m = k_neg_inf;
+    double m = kNegInf;
     for (std::size_t i = begin; i < end; ++i)
         if (v[i] > m) m = v[i];
     return m;
@@ -23,9 +23,9 @@ double max_over(std::span<const double> v, std::size_t begin, std::size_t end) {
 }  // namespace
 
 std::vector<double> short_term_series(std::span<const double> energy) {
-    std::vector<double> st(energy.size(), k_neg_inf);
+    std::vector<double> st(energy.size(), kNegInf);
     for (std::size_t b = 0; b < energy.size(); ++b) {
-        const std::size_t first = b + 1 >= k_short_term_blocks ? b + 1 - k_short_term_blocks : 0;
+        const std::size_t first = b + 1 >= kShortTermBlocks ? b + 1 - kShortTermBlocks : 0;
         double sum = 0;
         for (std::size_t i = first; i <= b; ++i) sum += energy[i];
         st[b] = loudness_of_power(sum / static_cast<double>(b + 1 - first));
@@ -46,7 +46,7 @@ std::vector<AnalysisPoint> analysis_curve(std::span<const double> short_term,
                                           std::span<const double> peak_db,
                                           std::span<const double> rms_db, double duration) {
     const std::size_t blocks = short_term.size();
-    const std::size_t n = std::min(blocks, k_max_analysis_points);
+    const std::size_t n = std::min(blocks, kMaxAnalysisPoints);
     std::vector<AnalysisPoint> points;
     points.reserve(n);
     const double step = static_cast<double>(blocks) / static_cast<double>(n);

@@ -29,7 +29,7 @@ void channel_block_close(ChannelAccumulator& acc) {
 
 void channel_finish(ChannelAccumulator& acc) {
     double tail = 0;
-    for (std::size_t i = 1; i < k_true_peak_taps; ++i)
+    for (std::size_t i = 1; i < kTruePeakTaps; ++i)
         tail = std::max(tail, true_peak_process(acc.true_peak_detector, 0.0));
     acc.true_peak = std::max(acc.true_peak, tail);
     if (acc.count > 0) {

@@ -19,8 +19,8 @@ __attribute__((target("avx2"))) void accumulate_avx2(ChannelAccumulator& acc, co
 // about twice as fast. Chosen per slot rather than through an ifunc, which
 // would run before the sanitizers' runtimes are ready.
 void accumulate_run(ChannelAccumulator& acc, const float* x, std::size_t n) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    static const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+    if (kHasAvx2)
         accumulate_avx2(acc, x, n);
     else
         accumulate_plain(acc, x, n);
@@ -30,7 +30,7 @@ void accumulate_run(ChannelAccumulator& acc, const float* x, std::size_t n) {
 
 ChannelPipeline::ChannelPipeline(ChannelAccumulator& left, ChannelAccumulator& right) {
     for (Slot& s : slots_)
-        for (std::vector<float>& v : s.samples) v.resize(k_slot_frames);
+        for (std::vector<float>& v : s.samples) v.resize(kSlotFrames);
     workers_[0] = std::thread([this, &left] { run(0, left); });
     workers_[1] = std::thread([this, &right] { run(1, right); });
 }
@@ -44,7 +44,7 @@ void ChannelPipeline::run(std::size_t channel, ChannelAccumulator& acc) {
             changed_.wait(guard, [&] { return published_ > next || closed_; });
             if (published_ <= next) return;
         }
-        const Slot& slot = slots_[next % k_slots];
+        const Slot& slot = slots_[next % kSlots];
         accumulate_run(acc, slot.samples[channel].data(), slot.frames);
         {
             const std::lock_guard guard(lock_);
@@ -55,10 +55,10 @@ void ChannelPipeline::run(std::size_t channel, ChannelAccumulator& acc) {
 }
 
 ChannelPipeline::Slot& ChannelPipeline::open_slot() {
-    Slot& slot = slots_[published_ % k_slots];
+    Slot& slot = slots_[published_ % kSlots];
     if (!filling_) {
         std::unique_lock guard(lock_);
-        changed_.wait(guard, [&] { return published_ - std::min(taken_[0], taken_[1]) < k_slots; });
+        changed_.wait(guard, [&] { return published_ - std::min(taken_[0], taken_[1]) < kSlots; });
         slot.frames = 0;
         filling_ = true;
     }
@@ -78,7 +78,7 @@ void ChannelPipeline::push(const DecodedBuffer& b) {
     const std::size_t second = b.channels > 1 ? 1 : 0;
     for (std::size_t done = 0; done < b.frames;) {
         Slot& slot = open_slot();
-        const std::size_t n = std::min(b.frames - done, k_slot_frames - slot.frames);
+        const std::size_t n = std::min(b.frames - done, kSlotFrames - slot.frames);
         const float* s = b.samples + done * b.channels;
         float* left = slot.samples[0].data() + slot.frames;
         float* right = slot.samples[1].data() + slot.frames;
@@ -88,12 +88,12 @@ void ChannelPipeline::push(const DecodedBuffer& b) {
         }
         slot.frames += n;
         done += n;
-        if (slot.frames == k_slot_frames) publish();
+        if (slot.frames == kSlotFrames) publish();
     }
 }
 
 void ChannelPipeline::finish() {
-    if (filling_ && slots_[published_ % k_slots].frames > 0) publish();
+    if (filling_ && slots_[published_ % kSlots].frames > 0) publish();
     {
         std::unique_lock guard(lock_);
         changed_.wait(guard, [&] { return taken_[0] == published_ && taken_[1] == published_; });

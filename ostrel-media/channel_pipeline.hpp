@@ -33,8 +33,8 @@ class ChannelPipeline {
     void finish();
 
   private:
-    static constexpr std::size_t k_slots = 8;
-    static constexpr std::size_t k_slot_frames = 16384;
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kSlotFrames = 16384;
     struct Slot {
         std::vector<float> samples[2];
         std::size_t frames = 0;
@@ -46,12 +46,12 @@ class ChannelPipeline {
     void publish();
     void stop();
 
-    std::array<Slot, k_slots> slots_;
+    std::array<Slot, kSlots> slots_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::uint64_t published_ = 0;  // slots handed over so far
     std::uint64_t taken_[2] = {0, 0};
-    bool filling_ = false;  // slot published_ % k_slots is being filled
+    bool filling_ = false;  // slot published_ % kSlots is being filled
     bool closed_ = false;
     std::thread workers_[2];
 };

@@ -17,7 +17,7 @@
 namespace ostrel {
 namespace {
 
-constexpr const char* k_formats[] = {"wav", "flac"};
+constexpr const char* kFormats[] = {"wav", "flac"};
 
 FileAnalysis analyze(const std::string& path) {
     std::atomic<std::uint32_t> progress{0};
@@ -58,7 +58,7 @@ TEST(FileConformance, Tech3341IntegratedLoudness) {
         {"tech3341_1", -23}, {"tech3341_2", -33}, {"tech3341_3", -23},
         {"tech3341_4", -23}, {"tech3341_5", -23},
     };
-    for (const char* format : k_formats)
+    for (const char* format : kFormats)
         for (auto [name, expected] : cases) {
             const std::string path = signal(name, format);
             const FileAnalysis fa = analyze(path);
@@ -71,7 +71,7 @@ TEST(FileConformance, Tech3341IntegratedLoudness) {
 TEST(FileConformance, Tech3342LoudnessRange) {
     const std::pair<const char*, double> cases[] = {
         {"tech3342_1", 10}, {"tech3342_2", 5}, {"tech3342_3", 20}, {"tech3342_4", 15}};
-    for (const char* format : k_formats)
+    for (const char* format : kFormats)
         for (auto [name, expected] : cases) {
             const std::string path = signal(name, format);
             EXPECT_NEAR(analyze(path).loudness_range, expected, 1) << path;
@@ -85,7 +85,7 @@ TEST(FileConformance, Tech3341TruePeak) {
                                                     {"tech3341_17", -6},
                                                     {"tech3341_18", -6},
                                                     {"tech3341_19", 3}};
-    for (const char* format : k_formats)
+    for (const char* format : kFormats)
         for (auto [name, expected] : cases) {
             const std::string path = signal(name, format);
             const FileAnalysis fa = analyze(path);

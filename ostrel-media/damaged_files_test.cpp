@@ -57,14 +57,14 @@ TEST(DamagedFiles, SeededMutationsNeverCrash) {
     const char* sources[] = {"tone_s16.wav", "tone_f32.wav",  "tone.flac",      "tone.mp3",
                              "tone_aac.m4a", "tone_alac.m4a", "tone.aac",       "tone.ogg",
                              "tone.aiff",    "tone.caf",      "surround51.wav", "mono.wav"};
-    constexpr int k_mutations_per_file = 25;
+    constexpr int kMutationsPerFile = 25;
     const std::string damaged = test::fixture_dir("formats") + "/damaged.bin";
     std::mt19937 rng(20261215);
     int analysed = 0, refused = 0;
     for (const char* name : sources) {
         const std::vector<char> original = read_bytes(test::fixture("formats", name));
         ASSERT_FALSE(original.empty()) << name;
-        for (int m = 0; m < k_mutations_per_file; ++m) {
+        for (int m = 0; m < kMutationsPerFile; ++m) {
             write_bytes(damaged, mutate(original, rng));
             SCOPED_TRACE(std::string(name) + " mutation " + std::to_string(m));
             std::atomic<std::uint32_t> progress{0};
@@ -73,7 +73,7 @@ TEST(DamagedFiles, SeededMutationsNeverCrash) {
             std::uint32_t rate = 48000;
             if (fa) {
                 ++analysed;
-                EXPECT_LE(fa.value().points.size(), k_max_analysis_points);
+                EXPECT_LE(fa.value().points.size(), kMaxAnalysisPoints);
                 EXPECT_GE(fa.value().channels, 1u);
                 EXPECT_GT(fa.value().duration, 0.0);
                 EXPECT_EQ(progress.load(), 1000u);

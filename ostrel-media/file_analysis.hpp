@@ -20,7 +20,7 @@ struct AnalysisPoint {
     float rms;       // highest block RMS (dBFS)
 };
 
-inline constexpr std::size_t k_max_analysis_points = 1440;
+inline constexpr std::size_t kMaxAnalysisPoints = 1440;
 
 struct FileAnalysis {
     std::string name;   // last path component; empty when there is none

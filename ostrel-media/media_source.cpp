@@ -20,7 +20,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr int k_io_buffer_size = 64 * 1024;
+constexpr int kIoBufferSize = 64 * 1024;
 
 Err<MediaError> decode_error(std::string text) {
     return Err{MediaError{MediaError::Decode{std::move(text)}}};
@@ -104,10 +104,10 @@ int choose_track(const AVFormatContext& fmt) {
 }
 
 Result<Unit, MediaError> open_stream(MediaSource& src, const std::string& path) {
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(k_io_buffer_size));
-    src.io = buffer ? avio_alloc_context(buffer, k_io_buffer_size, 0, &src, read_file, nullptr,
-                                         seek_file)
-                    : nullptr;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    src.io = buffer
+                 ? avio_alloc_context(buffer, kIoBufferSize, 0, &src, read_file, nullptr, seek_file)
+                 : nullptr;
     if (!src.io) {
         av_free(buffer);
         return decode_error(av_error_text(AVERROR(ENOMEM)));

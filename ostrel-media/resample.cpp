@@ -14,8 +14,8 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::size_t k_chunk_frames = 4096;
-constexpr std::size_t k_output_frames = 16384;
+constexpr std::size_t kChunkFrames = 4096;
+constexpr std::size_t kOutputFrames = 16384;
 
 struct SoxrDelete {
     void operator()(soxr* s) const { soxr_delete(s); }
@@ -65,11 +65,11 @@ Result<std::vector<StereoFrame>, MediaError> resample_stereo(const std::vector<S
         return Err{MediaError{MediaError::Decode{"resample: output too long to hold in memory"}}};
     }
 
-    std::vector<float> chunk(2 * k_chunk_frames);
-    std::vector<float> produced(2 * k_output_frames);
+    std::vector<float> chunk(2 * kChunkFrames);
+    std::vector<float> produced(2 * kOutputFrames);
     for (std::size_t pos = 0; pos < frames.size();) {
         if (cancel.load(std::memory_order_relaxed)) return Err{MediaError{MediaError::Cancelled{}}};
-        const std::size_t n = std::min(frames.size() - pos, k_chunk_frames);
+        const std::size_t n = std::min(frames.size() - pos, kChunkFrames);
         for (std::size_t i = 0; i < n; ++i) {
             chunk[2 * i] = frames[pos + i][0];
             chunk[2 * i + 1] = frames[pos + i][1];
@@ -79,12 +79,12 @@ Result<std::vector<StereoFrame>, MediaError> resample_stereo(const std::vector<S
         do {
             std::size_t idone = 0;
             if (soxr_error_t e = soxr_process(s, chunk.data() + 2 * taken, n - taken, &idone,
-                                              produced.data(), k_output_frames, &made))
+                                              produced.data(), kOutputFrames, &made))
                 return resampler_error("resample: ", e);
             append(out, produced, made);
             taken += idone;
             if (idone == 0 && made == 0) break;  // never spin on a resampler that is stuck
-        } while (taken < n || made == k_output_frames);
+        } while (taken < n || made == kOutputFrames);
         pos += n;
         progress.store(800 + static_cast<std::uint32_t>(static_cast<double>(pos) /
                                                         static_cast<double>(frames.size()) * 200),
@@ -93,7 +93,7 @@ Result<std::vector<StereoFrame>, MediaError> resample_stereo(const std::vector<S
     // End of input: the resampler hands out what its filter still holds.
     std::size_t made = 0;
     do {
-        if (soxr_process(s, nullptr, 0, nullptr, produced.data(), k_output_frames, &made)) break;
+        if (soxr_process(s, nullptr, 0, nullptr, produced.data(), kOutputFrames, &made)) break;
         append(out, produced, made);
     } while (made > 0 && out.size() < length);
     if (out.size() > length) out.resize(length);
