@@ -21,9 +21,10 @@ struct FrameCase {
 
 class DrawModuleFrame : public ::testing::TestWithParam<FrameCase> {};
 
-// Every kind's frame: the region's width, its height but at least 40
-// points, the background rect with the kind's radius and colour, and
-// nothing painted outside the region's clip.
+// Every framed kind's frame (Track Info and the Processing Advisor have
+// none): the region's width, its height but at least 40 points, the
+// background rect with the kind's radius and colour, and nothing painted
+// outside the region's clip.
 TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
     const FrameCase c = GetParam();
     auto rig = panel_rig_new();
@@ -72,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{PanelKind::Waveform, 3, false}, FrameCase{PanelKind::Loudness, 3, false},
         FrameCase{PanelKind::Levels, 3, false}, FrameCase{PanelKind::Goniometer, 3, false},
         FrameCase{PanelKind::Correlation, 3, false}, FrameCase{PanelKind::Scope, 3, false},
-        FrameCase{PanelKind::BitMonitor, 3, false}, FrameCase{PanelKind::TrackInfo, 3, false},
-        FrameCase{PanelKind::Meter, 6, false}, FrameCase{PanelKind::ProcessingAdvisor, 3, false},
+        FrameCase{PanelKind::BitMonitor, 3, false}, FrameCase{PanelKind::Meter, 6, false},
         FrameCase{PanelKind::Overview, 3, false}),
     [](const auto& info) {
         std::string name(panel_kind_name(info.param.kind));
