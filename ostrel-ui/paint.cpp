@@ -94,6 +94,14 @@ void paint_polyline(const Painter& p, std::span<const ImVec2> points, float widt
     clip.list->AddPolyline(points.data(), n, im_color(c), ImDrawFlags_None, width);
 }
 
+void paint_path_stroke(const Painter& p, float width, Color c) {
+    {
+        ClipScope clip(p);
+        if (clip.list && c.a != 0) clip.list->PathStroke(im_color(c), ImDrawFlags_None, width);
+    }
+    if (p.list) p.list->PathClear();
+}
+
 void paint_rect(const Painter& p, ImRect r, float radius, Color fill,
                 std::optional<Stroke> inside) {
     if (!(r.Max.x > r.Min.x && r.Max.y > r.Min.y)) return;

@@ -8,6 +8,7 @@
 // Every shape is clipped to the painter's clip rect; a painter whose clip is
 // empty draws nothing. Points handed in must be finite: a panel replaces or
 // drops non-finite values by its own rule before it paints.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,6 +51,20 @@ void paint_dashed_line(const Painter& p, ImVec2 a, ImVec2 b, float width, Color 
 
 // An open path through the points in order; fewer than two draw nothing.
 void paint_polyline(const Painter& p, std::span<const ImVec2> points, float width, Color c);
+
+// Strokes the draw list's current path as an open polyline and empties it.
+void paint_path_stroke(const Painter& p, float width, Color c);
+
+// An open path through `count` points, point(i) giving the i-th, gathered
+// in the draw list's own path buffer (the toolkit keeps it between frames),
+// so a trace across a wide plot needs no buffer of the panel's own.
+template <typename PointAt>
+void paint_polyline_by(const Painter& p, std::size_t count, PointAt point, float width, Color c) {
+    if (count < 2 || !p.list) return;
+    p.list->PathClear();
+    for (std::size_t i = 0; i < count; ++i) p.list->PathLineTo(point(i));
+    paint_path_stroke(p, width, c);
+}
 
 // A filled rect with corner radius; `inside` strokes its outline within the
 // rect. A rect without positive width and height draws nothing.
