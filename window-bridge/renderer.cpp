@@ -99,6 +99,13 @@ DrawElementsBaseVertexFn find_base_vertex() {
     return nullptr;
 }
 
+// Needs the context current.
+ObjectLabelFn find_object_label() {
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions || !std::strstr(extensions, "GL_KHR_debug")) return nullptr;
+    return reinterpret_cast<ObjectLabelFn>(eglGetProcAddress("glObjectLabelKHR"));
+}
+
 EGLDisplay open_display(const RenderTarget& target) {
     if (const auto* x = std::get_if<X11Handles>(&target)) {
         const EGLAttrib attrs[] = {EGL_PLATFORM_X11_SCREEN_KHR, x->screen, EGL_NONE};
@@ -167,6 +174,8 @@ void apply_texture_set(WindowRenderer& r, const TextureSet& s) {
                      img.rgba.data());
         t.width = img.width;
         t.height = img.height;
+        if (!s.name.empty() && r.object_label)
+            r.object_label(GL_TEXTURE, t.name, -1, s.name.c_str());
         return;
     }
     const auto [x, y] = *s.pos;
@@ -402,6 +411,7 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     r->draw_base_vertex = find_base_vertex();
     if (!r->draw_base_vertex)
         return Err{std::string("the GL driver cannot draw with a base vertex")};
+    r->object_label = find_object_label();
     auto program = link_program();
     if (!program) return Err{program.error()};
     r->program = program.value();

@@ -47,6 +47,8 @@ struct FrameOutput {
 using GlName = std::uint32_t;
 using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint32_t, const void*,
                                           std::int32_t);
+// glObjectLabel(identifier, name, length, label), from KHR_debug.
+using ObjectLabelFn = void (*)(std::uint32_t, GlName, std::int32_t, const char*);
 
 struct MsaaTarget {
     GlName framebuffer = 0, color = 0, depth = 0;
@@ -75,6 +77,7 @@ struct WindowRenderer {
     GlName program = 0, vao = 0, vbo = 0, ibo = 0;
     std::int32_t u_proj = -1, u_tex = -1, u_dither = -1;
     DrawElementsBaseVertexFn draw_base_vertex = nullptr;
+    ObjectLabelFn object_label = nullptr;  // none without KHR_debug: textures stay unnamed
     std::unordered_map<std::uint64_t, GpuTexture> textures;
     ResourceStore resources;
     std::uint64_t frames_painted = 0;

@@ -2,6 +2,7 @@
 // framebuffer and read back.
 #include "window-bridge/renderer.hpp"
 
+#include <EGL/egl.h>
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,22 @@ TEST_F(RendererTest, PartialTextureUpdateChangesOnlyItsRegion) {
     texture_update(ctx->textures, id, 3, 3, solid(2, 2, kGreen), TextureFilter::nearest);
     paint(quad);
     EXPECT_EQ(at(60, 44), kBlue);
+}
+
+// The name given at registration labels the GL texture for graphics
+// debuggers.
+TEST_F(RendererTest, RegisteredNameLabelsTheTexture) {
+    if (!renderer->object_label) GTEST_SKIP() << "the driver has no KHR_debug";
+    const std::uint64_t id =
+        texture_register(ctx->textures, solid(2, 2, kGreen), TextureFilter::linear, "ostrel-test");
+    paint([&](ImDrawList* dl) { dl->AddImage(texture_im_id(id), {0, 0}, {8, 8}); });
+    using GetObjectLabelFn = void (*)(GLenum, GLuint, GLsizei, GLsizei*, GLchar*);
+    const auto get_label =
+        reinterpret_cast<GetObjectLabelFn>(eglGetProcAddress("glGetObjectLabelKHR"));
+    ASSERT_NE(get_label, nullptr);
+    char label[32] = {};
+    get_label(GL_TEXTURE, renderer->textures.at(id).name, sizeof label, nullptr, label);
+    EXPECT_STREQ(label, "ostrel-test");
 }
 
 TEST_F(RendererTest, FreedTextureIsReleasedAfterTheFrame) {

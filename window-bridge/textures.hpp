@@ -5,6 +5,7 @@
 // skips).
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
@@ -25,6 +26,8 @@ struct TextureSet {
     // Top-left corner of a partial update; none replaces the whole texture.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pos;
     TextureFilter filter = TextureFilter::linear;
+    // The label graphics debuggers show; given when a texture is registered.
+    std::string name;
 };
 
 struct TexturesDelta {
@@ -44,8 +47,9 @@ inline std::uint64_t texture_id_of(ImTextureID t) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
 }
 
+// Edges are clamped and there are no mipmaps.
 std::uint64_t texture_register(TextureRegistry& reg, ColorImage image,
-                               TextureFilter filter = TextureFilter::linear);
+                               TextureFilter filter = TextureFilter::linear, std::string name = {});
 // Replaces the whole image (same id).
 void texture_replace(TextureRegistry& reg, std::uint64_t id, ColorImage image,
                      TextureFilter filter = TextureFilter::linear);
