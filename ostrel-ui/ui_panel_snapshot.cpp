@@ -1,8 +1,9 @@
 // Test-only: renders every panel kind offscreen after a few seconds of a
 // test signal and writes one PNG per kind (named after the kind), the
-// Track Info and Overview again with a loaded file ("-file"), and one of the
-// drawing vocabulary, into the directory given as the only argument, for a
-// person to look at.
+// Track Info and Overview again with a loaded file ("-file"), the Waveform,
+// Scope, Goniometer and Correlation again over pink noise ("-pink-noise"),
+// and one of the drawing vocabulary, into the directory given as the only
+// argument, for a person to look at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,31 @@ std::vector<StereoFrame> test_signal() {
         const float l = static_cast<float>(0.4 * std::sin(w1 * t) + 0.1 * std::sin(w2 * t));
         const float r = static_cast<float>(0.3 * std::sin(w1 * t + 0.6) + 0.15 * std::sin(w2 * t));
         frames[i] = {l + 0.02f * noise(), r + 0.02f * noise()};
+    }
+    return frames;
+}
+
+// Pink noise (-3 dB per octave from seeded white noise), partly correlated
+// between the channels as a stereo mix is, for the time-domain panels.
+std::vector<StereoFrame> pink_noise(std::size_t n) {
+    std::uint32_t seed = 777;
+    auto white = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    };
+    struct Pink {
+        float b0 = 0, b1 = 0, b2 = 0;
+        float next(float w) {
+            b0 = 0.99765f * b0 + w * 0.0990460f;
+            b1 = 0.96300f * b1 + w * 0.2965164f;
+            b2 = 0.57000f * b2 + w * 1.0526913f;
+            return (b0 + b1 + b2 + w * 0.1848f) * 0.11f;
+        }
+    } common, side;
+    std::vector<StereoFrame> frames(n);
+    for (StereoFrame& f : frames) {
+        const float c = common.next(white()), s = side.next(white());
+        f = {c + 0.45f * s, c - 0.45f * s};
     }
     return frames;
 }
@@ -172,6 +198,16 @@ int run(const std::string& dir) {
     fixture.state->position = 0.6 * fixture.analysis->duration;
     for (PanelKind kind : {PanelKind::TrackInfo, PanelKind::Overview}) {
         const bool ok = snapshot(std::string(panel_kind_name(kind)) + "-file", [&] {
+            draw_module(*fixture.state, kind, panel_fixture_context(fixture), fixture.waterfall,
+                        fixture.fixed_colormap);
+        });
+        if (!ok) return 1;
+    }
+    const std::vector<StereoFrame> pink = pink_noise(static_cast<std::size_t>(kRate));
+    panel_fixture_feed(fixture, meter, pink);
+    for (PanelKind kind :
+         {PanelKind::Waveform, PanelKind::Scope, PanelKind::Goniometer, PanelKind::Correlation}) {
+        const bool ok = snapshot(std::string(panel_kind_name(kind)) + "-pink-noise", [&] {
             draw_module(*fixture.state, kind, panel_fixture_context(fixture), fixture.waterfall,
                         fixture.fixed_colormap);
         });
