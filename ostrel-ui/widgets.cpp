@@ -16,6 +16,17 @@ Color color_of(ImU32 c) {
                           static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
 }
 
+// Logs a button's text where the toolkit drew it, in its text colour.
+void note_button(const char* label) {
+    if (!text_log_current()) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImRect text(item.Min + style.FramePadding, item.Max - style.FramePadding);
+    text_log_note(std::string_view(label, ImGui::FindRenderedTextEnd(label)), text,
+                  TextFamily::Proportional, ImGui::GetFontSize(),
+                  color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
+}
+
 }  // namespace
 
 void text_label(std::string_view text, float size, TextFamily family, Color c) {
@@ -48,14 +59,45 @@ bool selectable_button(const char* label, bool selected) {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, style.Colors[ImGuiCol_HeaderActive]);
     const bool clicked = ImGui::Button(label);
     ImGui::PopStyleColor(3);
-    if (text_log_current()) {
-        const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-        const ImRect text(item.Min + style.FramePadding, item.Max - style.FramePadding);
-        text_log_note(std::string_view(label, ImGui::FindRenderedTextEnd(label)), text,
-                      TextFamily::Proportional, ImGui::GetFontSize(),
-                      color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
-    }
+    note_button(label);
     return clicked;
+}
+
+bool plain_button(const char* label) {
+    const bool clicked = ImGui::Button(label);
+    note_button(label);
+    return clicked;
+}
+
+bool text_button(const char* label, Color c) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(c)));
+    const bool clicked = ImGui::Button(label);
+    note_button(label);
+    ImGui::PopStyleColor();
+    return clicked;
+}
+
+void hover_text(std::string_view text) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    body_label(text, color_of(ImGui::GetColorU32(ImGuiCol_Text)));
+    ImGui::EndTooltip();
+}
+
+FlowRow flow_row_begin() {
+    return {ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x, true, 0};
+}
+
+void flow_row_next(FlowRow& row, float width) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x + row.gap;
+    const float line_end = ImGui::GetCurrentWindow()->DC.CursorPosPrevLine.x;
+    if (!row.first && line_end + spacing + width <= row.right) ImGui::SameLine(0, spacing);
+    row.first = false;
+    row.gap = 0;
+}
+
+float button_width(const char* label) {
+    return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
 }
 
 }  // namespace ostrel

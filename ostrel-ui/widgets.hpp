@@ -27,4 +27,30 @@ void text_label(std::string_view text, float size, TextFamily family, Color c);
 // A button drawn as selected or as a plain label; true on a click.
 bool selectable_button(const char* label, bool selected);
 
+// A button in the toolkit's default look; true on a click.
+bool plain_button(const char* label);
+
+// A button whose text is in colour c; true on a click.
+bool text_button(const char* label, Color c);
+
+// The hover text of the last item, shown while the pointer is over it.
+void hover_text(std::string_view text);
+
+// A horizontal row that wraps: an item goes on the current line when it
+// fits before the right edge of the region the row began in, else it starts
+// the next line.
+struct FlowRow {
+    float right = 0;  // screen x of the region's right edge
+    bool first = true;
+    float gap = 0;  // space before the next item beyond the item spacing
+};
+
+FlowRow flow_row_begin();
+// Places the layout cursor for the next item, `width` points wide.
+void flow_row_next(FlowRow& row, float width);
+// Adds space before the next item when it stays on the same line.
+inline void flow_row_space(FlowRow& row, float points) { row.gap += points; }
+// The width of a button with this label in the current font.
+float button_width(const char* label);
+
 }  // namespace ostrel

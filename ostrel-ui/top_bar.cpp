@@ -1,0 +1,135 @@
+#include "ostrel-ui/top_bar.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ostrel-core/instance_state.hpp"
+#include "ostrel-targets/reference_target.hpp"
+#include "ostrel-ui/paint.hpp"
+#include "ostrel-ui/panel_output.hpp"
+#include "ostrel-ui/theme.hpp"
+#include "ostrel-ui/ui_zoom.hpp"
+#include "ostrel-ui/widgets.hpp"
+#include "window-bridge/ui_context.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr const char* kThemeNames[] = {"aurora", "solar", "graphite", "midnight",
+                                       "slate",  "ember", "mono"};
+constexpr float kThemeComboWidth = 86.0f;
+constexpr float kTargetComboWidth = 150.0f;
+constexpr float kTargetPopupHeight = 440.0f;
+constexpr float kZoomStep = 0.1f;
+constexpr float kSizeGap = 4.0f;
+
+struct SizePreset {
+    const char* label;
+    SizeRequest size;
+};
+constexpr SizePreset kSizePresets[] = {
+    {"S", {760, 560}},
+    {"M", {1100, 740}},
+    {"L", {1500, 950}},
+};
+
+// A combo box `width` wide whose shown text is `shown` in colour c; the
+// popup's content comes from `menu`. The toolkit paints its preview in one
+// colour for every combo, so the text is painted here over the frame.
+template <typename Menu>
+void combo(const char* id, const std::string& shown, float width, Color c, Menu menu) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float h = ImGui::GetFrameHeight();
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::BeginCombo(id, nullptr)) {
+        menu();
+        ImGui::EndCombo();
+    }
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    const ImRect text_area(at + ImVec2(pad.x, 0), at + ImVec2(width - h, h));
+    paint_text(painter_for(text_area), ImVec2(text_area.Min.x, text_area.GetCenter().y),
+               TextAnchor::LeftCenter, shown, ImGui::GetFontSize(), c);
+}
+
+void row_label(FlowRow& row, const char* text, Color c) {
+    flow_row_next(row, text_size(text, kBodyTextSize).x);
+    ImGui::AlignTextToFramePadding();
+    body_label(text, c);
+}
+
+bool row_button(FlowRow& row, const char* label, Color c) {
+    flow_row_next(row, button_width(label));
+    return text_button(label, c);
+}
+
+void zoom_controls(FlowRow& row, InstanceState& instance, Color c) {
+    // The value the screen is drawn at, so the steps start from what is
+    // seen; a change shows from the next frame.
+    const float z = effective_ui_zoom(instance.ui_zoom);
+    if (row_button(row, "A−", c)) instance.ui_zoom = std::max(z - kZoomStep, kUiZoomMin);
+    const std::string percent = fmt::format("{:.0f}%###ostrel-zoom-reset", z * 100.0f);
+    if (row_button(row, percent.c_str(), c)) instance.ui_zoom = 1.0f;
+    hover_text("reset to 100%");
+    if (row_button(row, "A+", c)) instance.ui_zoom = std::min(z + kZoomStep, kUiZoomMax);
+}
+
+}  // namespace
+
+void theme_menu(InstanceState& instance) {
+    for (const char* name : kThemeNames) {
+        if (ImGui::Selectable(name, instance.theme == name)) instance.theme = name;
+    }
+}
+
+void target_menu(std::span<const ReferenceTarget> targets, const ReferenceTarget* selected,
+                 InstanceState& instance) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const ReferenceTarget& t = targets[i];
+        ImGui::PushID(static_cast<int>(i));
+        // Only the selected entry shows as selected, also when a user target
+        // shares its id with a built-in one.
+        if (ImGui::Selectable(t.name.c_str(), &t == selected)) {
+            instance.target = {t.builtin ? TargetRefKind::BuiltIn : TargetRefKind::User, t.id};
+        }
+        ImGui::PopID();
+    }
+}
+
+void top_bar(InstanceState& instance, const Theme& theme, const ReferenceTarget* selected,
+             std::span<const ReferenceTarget> targets, PanelOutput& output) {
+    const Color c = theme.plot_label;
+    FlowRow row = flow_row_begin();
+
+    flow_row_next(row, kThemeComboWidth);
+    combo("##theme", instance.theme, kThemeComboWidth, c, [&] { theme_menu(instance); });
+
+    flow_row_next(row, kTargetComboWidth);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kTargetComboWidth, 0),
+                                        ImVec2(FLT_MAX, kTargetPopupHeight));
+    combo("##target", selected ? selected->name : "target…", kTargetComboWidth, c,
+          [&] { target_menu(targets, selected, instance); });
+
+    if (row_button(row, "✎", c)) {
+        bool& open = ui_memory<bool>(ui(), kTargetEditorOpenId, false);
+        open = !open;
+    }
+    hover_text("edit reference targets");
+
+    row_label(row, "size", c);
+    for (const SizePreset& preset : kSizePresets) {
+        if (row_button(row, preset.label, c)) output.size_request = preset.size;
+    }
+    flow_row_space(row, kSizeGap);
+
+    row_label(row, "text", c);
+    zoom_controls(row, instance, c);
+
+    flow_row_next(row, button_width("Reset"));
+    if (plain_button("Reset")) output.reset = true;
+}
+
+}  // namespace ostrel
