@@ -21,10 +21,16 @@ struct FrameCase {
 
 class DrawModuleFrame : public ::testing::TestWithParam<FrameCase> {};
 
+// The kinds whose Parts put a label or header row above the frame.
+bool has_row_above(PanelKind k) {
+    return k == PanelKind::SpectrumBars || k == PanelKind::Spectrogram ||
+           k == PanelKind::BitMonitor;
+}
+
 // Every framed kind's frame (Track Info and the Processing Advisor have
-// none): the region's width, its height but at least 40 points, the
-// background rect with the kind's radius and colour, and nothing painted
-// outside the region's clip.
+// none): the region's width, its height (below the row above, where the
+// kind has one) but at least 40 points, the background rect with the kind's
+// radius and colour, and nothing painted outside the region's clip.
 TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
     const FrameCase c = GetParam();
     auto rig = panel_rig_new();
@@ -41,7 +47,11 @@ TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
             if (v.col == bg) solid.Add(v.pos);
         }
         const ImVec2 o = frame.region_pos;
-        const ImRect want(o, o + ImVec2(360, std::max(height, 40.0f)));
+        const bool row = has_row_above(c.kind);
+        const float above = row ? solid.Min.y - 0.5f - o.y : 0.0f;
+        EXPECT_EQ(above > 0, row) << height;
+        const ImRect want(o + ImVec2(0, above),
+                          o + ImVec2(360, above + std::max(height - above, 40.0f)));
         // The fill's solid vertices sit half a pixel inside its edge.
         EXPECT_NEAR(solid.Min.x, want.Min.x + 0.5f, 0.01f) << height;
         EXPECT_NEAR(solid.Min.y, want.Min.y + 0.5f, 0.01f) << height;
