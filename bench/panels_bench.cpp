@@ -1,0 +1,250 @@
+// bench_panels: the draw-list build of all 15 panels together, draw_module
+// per kind in its own child region of a four-column grid, at the default
+// editor size (1100 × 740 points) and at 2560 × 1440 pixels with zoom 0.7,
+// over a meter and panel state fed with two tones in noise and a target
+// selected. CPU time per frame and the frame's vertex count, against an empty
+// GUI frame at the same size in the same run; the ratios are printed last.
+// No rendering: the GUI pass only. A frame without draw data, without a
+// vertex, or with a vertex that is not finite fails its run, and a failed
+// run prints no figure.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "bench/checked_reporter.hpp"
+#include "ostrel-core/panel_kind.hpp"
+#include "ostrel-core/waterfall_settings.hpp"
+#include "ostrel-dsp/meter.hpp"
+#include "ostrel-targets/reference_target.hpp"
+#include "ostrel-ui/draw_module.hpp"
+#include "ostrel-ui/fonts.hpp"
+#include "ostrel-ui/modules_state.hpp"
+#include "ostrel-ui/panel_context.hpp"
+#include "ostrel-ui/sample_history.hpp"
+#include "ostrel-ui/theme.hpp"
+#include "window-bridge/gui_pass.hpp"
+#include "window-bridge/ui_context.hpp"
+
+namespace {
+
+using namespace ostrel;
+
+constexpr double kRate = 48000.0;
+constexpr std::size_t kFramesPerUpdate = 720;  // 15 ms, one editor frame
+constexpr double kSignalSeconds = 10.0;
+constexpr double kPreRollSeconds = 6.0;  // short-term and integrated loudness defined
+constexpr int kWarmupPasses = 3;         // fonts baked, textures made
+constexpr int kColumns = 4;
+constexpr float kGap = 8.0f;
+
+constexpr ImGuiWindowFlags kRootFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings |
+                                        ImGuiWindowFlags_NoBackground;
+constexpr ImGuiWindowFlags kRegionFlags =
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+
+struct Screen {
+    const char* name;
+    float width, height;  // physical pixels
+    float zoom;
+};
+
+constexpr Screen kScreens[] = {{"1100x740", 1100, 740, 1.0f},
+                               {"2560x1440_zoom0.7", 2560, 1440, 0.7f}};
+
+// Two tones a little apart in each channel over quiet noise.
+std::vector<StereoFrame> live_signal() {
+    const auto n = static_cast<std::size_t>(kRate * kSignalSeconds);
+    std::vector<StereoFrame> frames(n);
+    std::uint32_t seed = 2024;
+    const auto noise = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
+    };
+    const double w1 = 2 * std::numbers::pi * 220.0 / kRate,
+                 w2 = 2 * std::numbers::pi * 3000 / kRate;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto t = static_cast<double>(i);
+        const auto l = static_cast<float>(0.4 * std::sin(w1 * t) + 0.1 * std::sin(w2 * t));
+        const auto r = static_cast<float>(0.3 * std::sin(w1 * t + 0.6) + 0.15 * std::sin(w2 * t));
+        frames[i] = {l + 0.02f * noise(), r + 0.02f * noise()};
+    }
+    return frames;
+}
+
+ReferenceTarget streaming_target() {
+    ReferenceTarget t;
+    t.id = "bench-streaming";
+    t.name = "Streaming -14";
+    t.lufs = -14.0f;
+    t.true_peak_max_dbtp = -1.0f;
+    return t;
+}
+
+// What the editor keeps between frames, fed like the frame update feeds it.
+struct Live {
+    std::vector<StereoFrame> signal = live_signal();
+    std::size_t at = 0;
+    MeterEngine meter = meter_new(true, 0, kRate);
+    std::unique_ptr<ModulesState> state = std::make_unique<ModulesState>(modules_state_new());
+    std::unique_ptr<SampleHistory> history = std::make_unique<SampleHistory>();
+    MeterSnapshot snapshot = initial_meter_snapshot();
+    Theme theme = theme_by_name("aurora");
+    ReferenceTarget target = streaming_target();
+    WaterfallSettings waterfall;
+    bool fixed_colormap = false;
+};
+
+// One editor frame's audio through the meter, the sample history and
+// modules_update; the signal loops.
+void feed(Live& live, std::size_t frames) {
+    for (std::size_t done = 0; done < frames;) {
+        if (live.at == live.signal.size()) live.at = 0;
+        const std::size_t n = std::min(frames - done, live.signal.size() - live.at);
+        const auto chunk = std::span(live.signal).subspan(live.at, n);
+        for (const StereoFrame& f : chunk) meter_process_frame(live.meter, f[0], f[1]);
+        while (auto s = snapshot_ring_take(live.meter.snapshots)) live.snapshot = *s;
+        sample_history_append(*live.history, chunk);
+        modules_update(*live.state, chunk, live.snapshot, false, kRate, 0.0);
+        live.at += n;
+        done += n;
+    }
+}
+
+struct Harness {
+    Live live;
+    UiContext* ui = nullptr;
+    ImVec2 points;  // the screen in GUI points
+    double time = 0;
+
+    Harness() = default;
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+    ~Harness() { ui_context_free(ui); }
+};
+
+// One harness per screen, kept for the process: the library calls a
+// benchmark several times while it settles its iteration count.
+Harness& harness(const Screen& screen) {
+    static std::map<const Screen*, std::unique_ptr<Harness>> made;
+    std::unique_ptr<Harness>& h = made[&screen];
+    if (!h) {
+        h = std::make_unique<Harness>();
+        h->ui = ui_context_new();
+        fonts_install(h->ui->fonts, fonts_setup());
+        h->points = ImVec2(screen.width / screen.zoom, screen.height / screen.zoom);
+        feed(h->live, static_cast<std::size_t>(kRate * kPreRollSeconds));
+    }
+    ui_make_current(h->ui);
+    h->ui->zoom = screen.zoom;
+    return *h;
+}
+
+void draw_grid(Live& live, ImVec2 screen) {
+    const PanelContext context{live.snapshot, *live.history, live.theme,
+                               &live.target,  kRate,         nullptr};
+    const int rows = (static_cast<int>(all_panel_kinds.size()) + kColumns - 1) / kColumns;
+    const ImVec2 cell((screen.x - kGap * (kColumns + 1)) / kColumns,
+                      (screen.y - kGap * static_cast<float>(rows + 1)) / static_cast<float>(rows));
+    for (std::size_t i = 0; i < all_panel_kinds.size(); ++i) {
+        const auto col = static_cast<float>(i % kColumns), row = static_cast<float>(i / kColumns);
+        ImGui::SetCursorScreenPos(
+            ImVec2(kGap + col * (cell.x + kGap), kGap + row * (cell.y + kGap)));
+        ImGui::PushID(static_cast<int>(i));
+        ImGui::BeginChild("panel", cell, false, kRegionFlags);
+        draw_module(*live.state, all_panel_kinds[i], context, live.waterfall, live.fixed_colormap);
+        ImGui::EndChild();
+        ImGui::PopID();
+    }
+}
+
+// One GUI pass over the whole screen; `panels` draws the grid, otherwise the
+// frame stays empty.
+PassOutput run_frame(Harness& h, bool panels) {
+    GuiInput input;
+    input.screen_size = h.points;
+    input.time = (h.time += 1.0 / 60.0);
+    input.viewport.native_pixels_per_point = 1.0f;
+    input.viewport.inner_size = h.points;
+    return ui_run_pass(*h.ui, std::move(input), [&](UiContext&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(h.points);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("bench-root", nullptr, kRootFlags);
+        if (panels) draw_grid(h.live, h.points);
+        ImGui::End();
+        ImGui::PopStyleVar();
+    });
+}
+
+std::size_t vertex_count(const ImDrawData* d) {
+    std::size_t n = 0;
+    for (int i = 0; i < d->CmdListsCount; ++i)
+        n += static_cast<std::size_t>(d->CmdLists[i]->VtxBuffer.Size);
+    return n;
+}
+
+bool vertices_finite(const ImDrawData* d) {
+    for (int i = 0; i < d->CmdListsCount; ++i)
+        for (const ImDrawVert& v : d->CmdLists[i]->VtxBuffer)
+            if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y)) return false;
+    return true;
+}
+
+// Each iteration is one editor frame: the panels' audio is fed outside the
+// timing (the empty frame pauses the same way and feeds nothing), then the
+// GUI pass is timed.
+void BM_frame(benchmark::State& state, const Screen* screen, bool panels) {
+    Harness& h = harness(*screen);
+    for (int i = 0; i < kWarmupPasses; ++i) run_frame(h, panels);
+    std::size_t vertices = 0;
+    const ImDrawData* last = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (panels) feed(h.live, kFramesPerUpdate);
+        state.ResumeTiming();
+        const PassOutput out = run_frame(h, panels);
+        last = out.frame.draw_data;
+        if (!last) break;
+        vertices = vertex_count(last);
+    }
+    if (!last) return state.SkipWithError("the GUI pass produced no draw data");
+    if (panels && vertices == 0) return state.SkipWithError("the panels drew no vertex");
+    if (!vertices_finite(last)) return state.SkipWithError("a vertex is not finite");
+    state.counters["vertices"] = static_cast<double>(vertices);
+}
+
+std::string run_name(const char* what, const Screen& s) { return std::string(what) + "/" + s.name; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Screen& s : kScreens) {
+        benchmark::RegisterBenchmark(run_name("BM_panels_frame", s).c_str(), BM_frame, &s, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(run_name("BM_empty_frame", s).c_str(), BM_frame, &s, false)
+            ->Unit(benchmark::kMillisecond);
+    }
+    ostrel::bench::CheckedReporter reporter;
+    if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
+    for (const Screen& s : kScreens) {
+        const std::string ours = run_name("BM_panels_frame", s);
+        const std::string reference = run_name("BM_empty_frame", s);
+        if (!ostrel::bench::measured(reporter.cpu_times, ours) ||
+            !ostrel::bench::measured(reporter.cpu_times, reference))
+            continue;
+        std::printf("all 15 panels vs an empty GUI frame, %s: %.1f\n", s.name,
+                    reporter.cpu_times.at(ours) / reporter.cpu_times.at(reference));
+    }
+    return 0;
+}
