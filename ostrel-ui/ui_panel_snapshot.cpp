@@ -2,14 +2,18 @@
 // test signal and writes one PNG per kind (named after the kind), the
 // Track Info and Overview again with a loaded file ("-file"), the Waveform,
 // Scope, Goniometer and Correlation again over pink noise ("-pink-noise"),
-// and one of the drawing vocabulary, into the directory given as the only
-// argument, for a person to look at.
+// the Loudness, Levels, Meter and Bit Monitor after ten seconds of a
+// -20 dBFS 1 kHz sine in 16 bits ("-sine") and of pink noise
+// ("-pink-noise"), and one of the drawing vocabulary, into the directory
+// given as the only argument, for a person to look at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ostrel-ui/draw_module.hpp"
@@ -70,6 +74,39 @@ std::vector<StereoFrame> pink_noise(std::size_t n) {
         f = {c + 0.45f * s, c - 0.45f * s};
     }
     return frames;
+}
+
+constexpr double kLevelSeconds = 10.0;
+constexpr std::size_t kFramesPerEditorFrame = 800;
+constexpr PanelKind kLevelKinds[] = {PanelKind::Loudness, PanelKind::Levels, PanelKind::Meter,
+                                     PanelKind::BitMonitor};
+
+// A 1 kHz sine at -20 dBFS in both channels, rounded to 16 bits.
+std::vector<StereoFrame> sine_16bit(std::size_t n) {
+    std::vector<StereoFrame> frames(n);
+    const double w = 2 * std::numbers::pi * 1000.0 / kRate;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = 0.1 * std::sin(w * static_cast<double>(i));
+        const float q = static_cast<float>(std::round(x * 32768.0) / 32768.0);
+        frames[i] = {q, q};
+    }
+    return frames;
+}
+
+// The level panels keep smoothing, holds and a history while they draw:
+// play the frames as editor frames, drawing the four panels in each.
+void play_level_panels(PanelFixture& fixture, MeterEngine& meter,
+                       std::span<const StereoFrame> frames) {
+    auto live = panel_rig_new();
+    RigFrame frame;
+    frame.region_size = kRegion;
+    frame.passes = 1;
+    frame.dt = static_cast<double>(kFramesPerEditorFrame) / kRate;
+    for (std::size_t at = 0; at < frames.size(); at += kFramesPerEditorFrame) {
+        const std::size_t n = std::min(kFramesPerEditorFrame, frames.size() - at);
+        panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
+        for (PanelKind kind : kLevelKinds) panel_rig_draw(*live, frame, fixture, kind);
+    }
 }
 
 ReferenceTarget streaming_target() {
@@ -212,6 +249,22 @@ int run(const std::string& dir) {
                         fixture.fixed_colormap);
         });
         if (!ok) return 1;
+    }
+    const std::size_t level_frames = static_cast<std::size_t>(kRate * kLevelSeconds);
+    const std::pair<const char*, std::vector<StereoFrame>> level_signals[] = {
+        {"-sine", sine_16bit(level_frames)}, {"-pink-noise", pink_noise(level_frames)}};
+    for (const auto& [suffix, frames] : level_signals) {
+        PanelFixture live = panel_fixture_new();
+        live.target = streaming_target();
+        MeterEngine live_meter = meter_new(true, 0, kRate);
+        play_level_panels(live, live_meter, frames);
+        for (PanelKind kind : kLevelKinds) {
+            const bool ok = snapshot(std::string(panel_kind_name(kind)) + suffix, [&] {
+                draw_module(*live.state, kind, panel_fixture_context(live), live.waterfall,
+                            live.fixed_colormap);
+            });
+            if (!ok) return 1;
+        }
     }
     return snapshot("vocabulary", [&] { vocabulary_sheet(fixture.theme); }) ? 0 : 1;
 }
