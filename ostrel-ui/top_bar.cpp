@@ -81,7 +81,7 @@ void zoom_controls(FlowRow& row, InstanceState& instance, Color c) {
 
 void theme_menu(InstanceState& instance) {
     for (const char* name : kThemeNames) {
-        if (ImGui::Selectable(name, instance.theme == name)) instance.theme = name;
+        if (menu_entry(name, instance.theme == name)) instance.theme = name;
     }
 }
 
@@ -92,7 +92,7 @@ void target_menu(std::span<const ReferenceTarget> targets, const ReferenceTarget
         ImGui::PushID(static_cast<int>(i));
         // Only the selected entry shows as selected, also when a user target
         // shares its id with a built-in one.
-        if (ImGui::Selectable(t.name.c_str(), &t == selected)) {
+        if (menu_entry(t.name, &t == selected)) {
             instance.target = {t.builtin ? TargetRefKind::BuiltIn : TargetRefKind::User, t.id};
         }
         ImGui::PopID();

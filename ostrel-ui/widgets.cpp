@@ -77,6 +77,22 @@ bool text_button(const char* label, Color c) {
     return clicked;
 }
 
+bool menu_entry(std::string_view label, bool selected) {
+    const char* end = label.data() + label.size();
+    const ImVec2 size = ImGui::CalcTextSize(label.data(), end);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushID(label.data(), end);
+    // The entry's width is its text's; its highlight spans the popup.
+    const bool clicked =
+        ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_SpanAvailWidth, size);
+    ImGui::PopID();
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    ImGui::GetWindowDrawList()->AddText(at, text, label.data(), end);
+    text_log_note(label, ImRect(at, at + size), TextFamily::Proportional, ImGui::GetFontSize(),
+                  color_of(text), TextOrigin::Button);
+    return clicked;
+}
+
 void hover_text(std::string_view text) {
     if (!ImGui::IsItemHovered()) return;
     ImGui::BeginTooltip();

@@ -33,6 +33,11 @@ bool plain_button(const char* label);
 // A button whose text is in colour c; true on a click.
 bool text_button(const char* label, Color c);
 
+// An entry of a menu or combo popup, drawn as selected or not; true on a
+// click. The label is shown as it is ("##" in a user's name is no id
+// separator) and is also the entry's id within the current id scope.
+bool menu_entry(std::string_view label, bool selected);
+
 // The hover text of the last item, shown while the pointer is over it.
 void hover_text(std::string_view text);
 

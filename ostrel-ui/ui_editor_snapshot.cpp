@@ -1,0 +1,100 @@
+// Test-only: renders the whole central area of an 1100 x 740 editor
+// offscreen, as editor_draw draws it, and writes PNG files into the
+// directory given as the only argument, for a person to look at: after ten
+// seconds of a -20 dBFS 1 kHz stereo sine ("editor-sine"), and of a louder
+// two-tone mix that fails the Spotify target, so the badge shows
+// ("editor-over-target").
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ostrel-core/instance_state.hpp"
+#include "ostrel-targets/builtin_targets.hpp"
+#include "ostrel-ui/editor_draw.hpp"
+#include "ostrel-ui/panel_test_rig.hpp"
+#include "ostrel-ui/png_file.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr std::size_t kFrames = 10 * 48000;
+
+// The editor's central area: content inset by 16, 16, 12 and 8 points
+// above a bottom bar one button high.
+RigFrame central_frame() {
+    RigFrame frame;
+    frame.screen = ImVec2(1100, 740);
+    frame.region_pos = ImVec2(16, 12);
+    frame.region_size = ImVec2(1100 - 32, 740 - 12 - 8 - 27);
+    frame.passes = 3;
+    return frame;
+}
+
+std::vector<StereoFrame> sine(double amplitude) {
+    std::vector<StereoFrame> frames(kFrames);
+    const double w = 2 * std::numbers::pi * 1000.0 / kRate;
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        const auto s = static_cast<float>(amplitude * std::sin(w * static_cast<double>(i)));
+        frames[i] = {s, s};
+    }
+    return frames;
+}
+
+std::vector<StereoFrame> loud_mix() {
+    std::vector<StereoFrame> frames(kFrames);
+    const double w1 = 2 * std::numbers::pi * 110.0 / kRate,
+                 w2 = 2 * std::numbers::pi * 2500.0 / kRate;
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        const double t = static_cast<double>(i);
+        frames[i] = {static_cast<float>(0.6 * std::sin(w1 * t) + 0.35 * std::sin(w2 * t)),
+                     static_cast<float>(0.5 * std::sin(w1 * t + 0.4) + 0.4 * std::sin(w2 * t))};
+    }
+    return frames;
+}
+
+bool snapshot(PanelRig& rig, const std::string& path, const std::vector<StereoFrame>& signal) {
+    PanelFixture f = panel_fixture_new();
+    MeterEngine meter = meter_new(true, 0, kRate);
+    panel_fixture_feed(f, meter, signal);
+    InstanceState instance;
+    const std::vector<ReferenceTarget> targets = builtin_targets();
+    const RigFrame frame = central_frame();
+    panel_rig_run(rig, frame, [&] {
+        const PanelInput input{f.snapshot, *f.history, targets, f.sample_rate, nullptr};
+        editor_draw(instance, *f.state, input);
+    });
+    const auto width = static_cast<std::uint32_t>(frame.screen.x);
+    const auto height = static_cast<std::uint32_t>(frame.screen.y);
+    if (auto written = write_png(path, width, height, rig.pixels); !written) {
+        std::fprintf(stderr, "ui_editor_snapshot: %s\n", written.error().c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+int run(const std::string& dir) {
+    auto rig = panel_rig_new();
+    if (auto started = panel_rig_start_renderer(*rig); !started) {
+        std::fprintf(stderr, "ui_editor_snapshot: %s\n", started.error().c_str());
+        return 1;
+    }
+    const double minus_20_dbfs = std::pow(10.0, -20.0 / 20.0);
+    const bool ok = snapshot(*rig, dir + "/editor-sine.png", sine(minus_20_dbfs)) &&
+                    snapshot(*rig, dir + "/editor-over-target.png", loud_mix());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace ostrel
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_editor_snapshot DIRECTORY\n");
+        return 2;
+    }
+    return ostrel::run(argv[1]);
+}
