@@ -4,8 +4,10 @@
 // Scope, Goniometer and Correlation again over pink noise ("-pink-noise"),
 // the Loudness, Levels, Meter and Bit Monitor after ten seconds of a
 // -20 dBFS 1 kHz sine in 16 bits ("-sine") and of pink noise
-// ("-pink-noise"), and one of the drawing vocabulary, into the directory
-// given as the only argument, for a person to look at.
+// ("-pink-noise"), the Spectrum, Spectrum Bars and Spectrogram after the
+// same two signals (the Spectrogram turning to "Peak" halfway through the
+// noise), and one of the drawing vocabulary, into the directory given as
+// the only argument, for a person to look at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <numbers>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,24 @@ void play_level_panels(PanelFixture& fixture, MeterEngine& meter,
         const std::size_t n = std::min(kFramesPerEditorFrame, frames.size() - at);
         panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
         for (PanelKind kind : kLevelKinds) panel_rig_draw(*live, frame, fixture, kind);
+    }
+}
+
+constexpr PanelKind kFrequencyKinds[] = {PanelKind::Spectrum, PanelKind::SpectrumBars,
+                                         PanelKind::Spectrogram};
+
+// The Spectrogram writes its texture while it draws: play the frames as
+// editor frames through the rig that renders, so that every column reaches
+// its texture. From `switch_at` on, the columns take the fixed colormap.
+void play_spectrogram(PanelRig& rig, RigFrame frame, PanelFixture& fixture, MeterEngine& meter,
+                      std::span<const StereoFrame> frames, std::size_t switch_at) {
+    frame.passes = 1;
+    frame.dt = static_cast<double>(kFramesPerEditorFrame) / kRate;
+    for (std::size_t at = 0; at < frames.size(); at += kFramesPerEditorFrame) {
+        const std::size_t n = std::min(kFramesPerEditorFrame, frames.size() - at);
+        panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
+        fixture.fixed_colormap = at >= switch_at;
+        panel_rig_draw(rig, frame, fixture, PanelKind::Spectrogram);
     }
 }
 
@@ -259,6 +280,23 @@ int run(const std::string& dir) {
         MeterEngine live_meter = meter_new(true, 0, kRate);
         play_level_panels(live, live_meter, frames);
         for (PanelKind kind : kLevelKinds) {
+            const bool ok = snapshot(std::string(panel_kind_name(kind)) + suffix, [&] {
+                draw_module(*live.state, kind, panel_fixture_context(live), live.waterfall,
+                            live.fixed_colormap);
+            });
+            if (!ok) return 1;
+        }
+    }
+    // The pink noise switches the Spectrogram to "Peak" halfway.
+    const std::pair<const char*, std::vector<StereoFrame>> frequency_signals[] = {
+        {"-sine", sine_16bit(level_frames)}, {"-pink-noise", pink_noise(level_frames)}};
+    for (const auto& [suffix, frames] : frequency_signals) {
+        PanelFixture live = panel_fixture_new();
+        MeterEngine live_meter = meter_new(true, 0, kRate);
+        const bool noise = std::string_view(suffix) == "-pink-noise";
+        play_spectrogram(*rig, frame, live, live_meter, frames,
+                         noise ? frames.size() / 2 : frames.size());
+        for (PanelKind kind : kFrequencyKinds) {
             const bool ok = snapshot(std::string(panel_kind_name(kind)) + suffix, [&] {
                 draw_module(*live.state, kind, panel_fixture_context(live), live.waterfall,
                             live.fixed_colormap);
