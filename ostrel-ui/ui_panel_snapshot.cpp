@@ -6,8 +6,10 @@
 // -20 dBFS 1 kHz sine in 16 bits ("-sine") and of pink noise
 // ("-pink-noise"), the Spectrum, Spectrum Bars and Spectrogram after the
 // same two signals (the Spectrogram turning to "Peak" halfway through the
-// noise), and one of the drawing vocabulary, into the directory given as
-// the only argument, for a person to look at.
+// noise), the whole default panel grid at 1600 × 1500 after two
+// seconds of the tones over pink noise ("grid"), and one of the drawing
+// vocabulary, into the directory given as the only argument, for a person
+// to look at.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +21,11 @@
 #include <utility>
 #include <vector>
 
+#include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/draw_module.hpp"
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/panel_frame.hpp"
+#include "ostrel-ui/panel_grid.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
 #include "ostrel-ui/png_file.hpp"
 
@@ -127,6 +131,33 @@ void play_spectrogram(PanelRig& rig, RigFrame frame, PanelFixture& fixture, Mete
         panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
         fixture.fixed_colormap = at >= switch_at;
         panel_rig_draw(rig, frame, fixture, PanelKind::Spectrogram);
+    }
+}
+
+const ImVec2 kGridScreen{1600, 1500};
+
+RigFrame grid_frame() {
+    RigFrame frame;
+    frame.screen = kGridScreen;
+    frame.region_pos = ImVec2(kMargin, kMargin);
+    frame.region_size = kGridScreen - ImVec2(2 * kMargin, 2 * kMargin);
+    return frame;
+}
+
+// The grid's panels keep their own histories too: play the frames as editor
+// frames through the whole grid.
+void play_grid(PanelFixture& fixture, MeterEngine& meter, InstanceState& instance,
+               std::span<const StereoFrame> frames) {
+    auto live = panel_rig_new();
+    RigFrame frame = grid_frame();
+    frame.passes = 1;
+    frame.dt = static_cast<double>(kFramesPerEditorFrame) / kRate;
+    for (std::size_t at = 0; at < frames.size(); at += kFramesPerEditorFrame) {
+        const std::size_t n = std::min(kFramesPerEditorFrame, frames.size() - at);
+        panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
+        panel_rig_run(*live, frame, [&] {
+            panel_grid(instance, *fixture.state, panel_fixture_context(fixture));
+        });
     }
 }
 
@@ -303,6 +334,28 @@ int run(const std::string& dir) {
             });
             if (!ok) return 1;
         }
+    }
+    {
+        PanelFixture live = panel_fixture_new();
+        live.target = streaming_target();
+        MeterEngine live_meter = meter_new(true, 0, kRate);
+        InstanceState instance;
+        std::vector<StereoFrame> frames = test_signal();
+        const std::vector<StereoFrame> noise = pink_noise(frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            frames[i] = {frames[i][0] + 0.2f * noise[i][0], frames[i][1] + 0.2f * noise[i][1]};
+        }
+        play_grid(live, live_meter, instance,
+                  std::span(frames).first(static_cast<std::size_t>(2 * kRate)));
+        const RigFrame cells = frame;
+        frame = grid_frame();
+        const bool ok = snapshot("grid", [&] {
+            ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), frame.screen,
+                                                          im_color(live.theme.bg0));
+            panel_grid(instance, *live.state, panel_fixture_context(live));
+        });
+        frame = cells;
+        if (!ok) return 1;
     }
     return snapshot("vocabulary", [&] { vocabulary_sheet(fixture.theme); }) ? 0 : 1;
 }
