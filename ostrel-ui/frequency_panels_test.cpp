@@ -180,25 +180,36 @@ TEST_F(FrequencyPanels, SpectrumFillColumnsReachTheirLevels) {
     EXPECT_LE(column.GetWidth(), 4.0f);
 }
 
-// A NaN level draws at the bottom: no fill column, trace points on the
-// bottom edge, and no non-finite vertex anywhere.
-TEST_F(FrequencyPanels, SpectrumDrawsNaNBinsAtTheBottom) {
-    for (Spectrum* s : {&f.state->spectrum, &f.state->spectrum_peak, &f.state->spectrum_left,
-                        &f.state->spectrum_right}) {
-        s->fill(-30);
-        (*s)[1] = kNaN;  // under the leftmost columns (20 Hz to 23.4 Hz)
-    }
-    draw(PanelKind::Spectrum);
-    EXPECT_TRUE(all_finite(rig->region_list));
-    const ImRect r = plot_rect(f.theme.plot_bg);
-    const float left = r.Min.x + 26, bottom = r.Max.y - 14;
-    for (const ImDrawVert& v : vertices_in(rig->region_list, f.theme.series1)) {
-        if (v.pos.x < left + 5) {
-            EXPECT_NEAR(v.pos.y, bottom, 1.0f) << v.pos.x;
+// A NaN level draws at the bottom like −∞ (no fill column, trace points
+// on the bottom edge), +∞ at the top, and no vertex is ever non-finite.
+TEST_F(FrequencyPanels, SpectrumDrawsNonFiniteBinsAtTheEdges) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float level;
+        bool top;
+    };
+    for (const Case& c : {Case{kNaN, false}, Case{-kInf, false}, Case{kInf, true}}) {
+        for (Spectrum* s : {&f.state->spectrum, &f.state->spectrum_peak, &f.state->spectrum_left,
+                            &f.state->spectrum_right}) {
+            s->fill(-30);
+            (*s)[1] = c.level;  // under the leftmost columns (20 Hz to 23.4 Hz)
+        }
+        draw(PanelKind::Spectrum);
+        EXPECT_TRUE(all_finite(rig->region_list)) << c.level;
+        const ImRect r = plot_rect(f.theme.plot_bg);
+        const float left = r.Min.x + 26, edge = c.top ? r.Min.y + 2 : r.Max.y - 14;
+        for (const ImDrawVert& v : vertices_in(rig->region_list, f.theme.series1)) {
+            if (v.pos.x < left + 5) {
+                EXPECT_NEAR(v.pos.y, edge, 1.0f) << c.level << " at " << v.pos.x;
+            }
+        }
+        const ImRect fill = bounds(vertices_in(rig->region_list, at_alpha(f.theme.accent, 55)));
+        if (c.top) {
+            EXPECT_NEAR(fill.Min.y, edge, 1e-3);
+        } else {
+            EXPECT_GT(fill.Min.x, left + 5) << c.level;
         }
     }
-    const ImRect fill = bounds(vertices_in(rig->region_list, at_alpha(f.theme.accent, 55)));
-    EXPECT_GT(fill.Min.x, left + 5);
 }
 
 // --- Spectrum Bars ----------------------------------------------------------
