@@ -35,7 +35,9 @@ TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
     const FrameCase c = GetParam();
     auto rig = panel_rig_new();
     PanelFixture f = panel_fixture_new();
-    for (float height : {240.0f, 20.0f}) {
+    // 30 is below the 40-point minimum yet leaves part of the frame inside
+    // the region below the Spectrogram's header row of buttons.
+    for (float height : {240.0f, 30.0f}) {
         RigFrame frame;
         frame.region_size = ImVec2(360, height);
         panel_rig_draw(*rig, frame, f, c.kind);
