@@ -1,9 +1,11 @@
 // Processing Advisor: the advisor's verdict on the live loudness and true
 // peak against the selected target, and a small comparison table, without
 // a frame.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-targets/advisor.hpp"

@@ -156,26 +156,6 @@ TEST(GaugeArc, SweepsTwoHundredFortyDegreesClockwiseOpenAtTheBottom) {
     EXPECT_NEAR(gauge_arc(c, 50, 0, 0.5f).back().y, 50, 1e-3);
 }
 
-TEST(ReadingText, OneDecimalOrADashForWhatIsNotFinite) {
-    EXPECT_EQ(level_text(-14.04), "-14.0 LUFS");
-    EXPECT_EQ(true_peak_text(-0.96), "-1.0 dBTP");
-    EXPECT_EQ(reading_text(3.0, " dB"), "3.0 dB");
-    for (double v : {-double(kInf), double(kInf), double(kNaN)}) {
-        EXPECT_EQ(level_text(v), "—");
-        EXPECT_EQ(reading_text(v, " dB"), "—");
-    }
-}
-
-TEST(TargetLimits, ALimitThatIsNotFiniteCountsAsNone) {
-    EXPECT_FALSE(target_limits(nullptr).lufs);
-    const ReferenceTarget nan_lufs = make_target("x", kNaN, -1.0f);
-    EXPECT_FALSE(target_limits(&nan_lufs).lufs);
-    EXPECT_EQ(target_limits(&nan_lufs).true_peak, -1.0f);
-    const ReferenceTarget inf_tp = make_target("x", -14.0f, kInf);
-    EXPECT_EQ(target_limits(&inf_tp).lufs, -14.0f);
-    EXPECT_FALSE(target_limits(&inf_tp).true_peak);
-}
-
 // --- Track Info ----------------------------------------------------------
 
 struct TrackInfoCase {

@@ -2,6 +2,7 @@
 // measurement as three blocks of key/value rows, without a frame.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include <fmt/format.h>
 
