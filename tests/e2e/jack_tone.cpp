@@ -1,0 +1,149 @@
+// ostrel_test_jack_tone: a JACK client that plays the same sine on its two
+// outputs "out_1" and "out_2", for the tests and benchmarks that feed the
+// real program. It waits for the server, prints "ready" once its ports are
+// active and runs until SIGINT or SIGTERM; SIGUSR1 switches it to the
+// second level. The phase runs on across the switch.
+//
+//   ostrel_test_jack_tone --server NAME [--name tone] [--freq 1000]
+//                         [--level-db -20] [--usr1-level-db -9]
+//                         [--wait-seconds 10]
+#include <jack/jack.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+struct ToneOptions {
+    std::string server;
+    std::string name = "tone";
+    double freq = 1000.0;
+    double level_db = -20.0;
+    double usr1_level_db = -9.0;
+    double wait_seconds = 10.0;
+};
+
+struct Tone {
+    std::atomic<float> amplitude{0.0f};
+    double phase = 0.0;      // cycles, in [0, 1)
+    double increment = 0.0;  // cycles per frame
+    jack_port_t* out[2] = {nullptr, nullptr};
+};
+
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_switch = 0;
+
+void on_stop(int) { g_stop = 1; }
+void on_switch(int) { g_switch = 1; }
+void quiet(const char*) {}
+
+float amplitude_of(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+
+int process(jack_nframes_t n, void* arg) {
+    auto* t = static_cast<Tone*>(arg);
+    auto* l = static_cast<float*>(jack_port_get_buffer(t->out[0], n));
+    auto* r = static_cast<float*>(jack_port_get_buffer(t->out[1], n));
+    const float a = t->amplitude.load(std::memory_order_relaxed);
+    for (jack_nframes_t i = 0; i < n; ++i) {
+        l[i] = r[i] = a * static_cast<float>(std::sin(2.0 * std::numbers::pi * t->phase));
+        t->phase += t->increment;
+        if (t->phase >= 1.0) t->phase -= 1.0;
+    }
+    return 0;
+}
+
+std::optional<ToneOptions> parse(int argc, char** argv) {
+    ToneOptions o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view key = argv[i];
+        const char* value = argv[i + 1];
+        if (key == "--server")
+            o.server = value;
+        else if (key == "--name")
+            o.name = value;
+        else if (key == "--freq")
+            o.freq = std::atof(value);
+        else if (key == "--level-db")
+            o.level_db = std::atof(value);
+        else if (key == "--usr1-level-db")
+            o.usr1_level_db = std::atof(value);
+        else if (key == "--wait-seconds")
+            o.wait_seconds = std::atof(value);
+        else
+            return std::nullopt;
+    }
+    if (argc % 2 == 0 || o.server.empty() || !(o.freq > 0)) return std::nullopt;
+    return o;
+}
+
+// The server may still be starting: try until the deadline.
+jack_client_t* open_client(const ToneOptions& o) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(o.wait_seconds);
+    jack_options_t flags = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+    while (true) {
+        jack_status_t status;
+        if (jack_client_t* c = jack_client_open(o.name.c_str(), flags, &status, o.server.c_str()))
+            return c;
+        if (std::chrono::steady_clock::now() >= deadline) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<ToneOptions> options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: %s --server NAME [--name tone] [--freq HZ] [--level-db DB] "
+                     "[--usr1-level-db DB] [--wait-seconds S]\n",
+                     argv[0]);
+        return 2;
+    }
+    signal(SIGINT, on_stop);
+    signal(SIGTERM, on_stop);
+    signal(SIGUSR1, on_switch);
+    jack_set_error_function(&quiet);
+    jack_set_info_function(&quiet);
+
+    jack_client_t* client = open_client(*options);
+    if (!client) {
+        std::fprintf(stderr, "no JACK server \"%s\"\n", options->server.c_str());
+        return 1;
+    }
+    Tone tone;
+    tone.amplitude = amplitude_of(options->level_db);
+    tone.increment = options->freq / jack_get_sample_rate(client);
+    tone.out[0] = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    tone.out[1] = jack_port_register(client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (!tone.out[0] || !tone.out[1] || jack_set_process_callback(client, process, &tone) != 0 ||
+        jack_activate(client) != 0) {
+        std::fprintf(stderr, "could not start the JACK client\n");
+        jack_client_close(client);
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!g_stop) {
+        if (g_switch) {
+            g_switch = 0;
+            tone.amplitude = amplitude_of(options->usr1_level_db);
+            std::printf("level %g dB\n", options->usr1_level_db);
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    jack_client_close(client);
+    return 0;
+}
