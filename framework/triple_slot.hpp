@@ -67,6 +67,10 @@ class TripleSlotReader {
         slot_->take();
         return slot_->current();
     }
+    // True when a value was published since the last take; `current()` is
+    // the newest value either way.
+    bool take() noexcept { return slot_->take(); }
+    const T& current() const noexcept { return slot_->current(); }
 
   private:
     std::shared_ptr<TripleSlot<T>> slot_;

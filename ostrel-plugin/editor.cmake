@@ -1,12 +1,16 @@
-# The editor: creation, frame shell, bottom bar and resize corner.
+# The editor: creation, frame shell, bottom bar, frame update, defaults
+# saving and resize corner.
 target_sources(ostrel_plugin PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/defaults_save.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_size.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_corner.cpp)
 target_link_libraries(ostrel_plugin PUBLIC ostrel_window ostrel_ui)
 
 ostrel_test(plugin_editor_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_test.cpp ${CMAKE_CURRENT_LIST_DIR}/resize_corner_test.cpp
-  LIBS ostrel_plugin
+    ${CMAKE_CURRENT_LIST_DIR}/editor_update_test.cpp
+  LIBS ostrel_plugin ostrel_test_support
   GPU LABELS asan)

@@ -1,7 +1,9 @@
 #pragma once
 // The editor the plug-in hands to the framework: the GUI editor wrapped in
-// ResizableEditor, which can be resized (down to kEditorMinSize) and reports
-// the pending size while one is set.
+// ResizableEditor, which can be resized (down to kEditorMinSize), reports
+// the pending size while one is set and writes the defaults still waiting
+// when its window closes.
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -19,20 +21,29 @@ struct EditorShared {
     explicit EditorShared(EditorUiState s) : state(std::move(s)) {}
     std::mutex lock;
     EditorUiState state;
-    EditorShell shell;
 };
+
+// Writes the defaults that are still waiting (write_pending_defaults) while
+// the editor exists; nothing once it is gone.
+using PendingDefaultsWriter = std::function<void()>;
+PendingDefaultsWriter make_pending_defaults_writer(const std::shared_ptr<EditorShared>& shared,
+                                                   std::shared_ptr<PluginParams> params);
 
 class ResizableEditor final : public fw::Editor {
   public:
     ResizableEditor(std::unique_ptr<fw::Editor> inner,
                     std::shared_ptr<fw::EditorWindowState> window,
-                    std::shared_ptr<PendingSize> pending)
-        : inner_(std::move(inner)), window_(std::move(window)), pending_(std::move(pending)) {}
+                    std::shared_ptr<PendingSize> pending, PendingDefaultsWriter write_pending)
+        : inner_(std::move(inner)),
+          window_(std::move(window)),
+          pending_(std::move(pending)),
+          write_pending_(std::move(write_pending)) {}
 
+    // Dropping the handle closes the inner window, then writes the pending
+    // defaults: a change made less than the save interval before closing is
+    // kept.
     std::unique_ptr<fw::EditorHandle> open(fw::ParentWindow parent,
-                                           std::shared_ptr<fw::GuiContext> context) override {
-        return inner_->open(parent, std::move(context));
-    }
+                                           std::shared_ptr<fw::GuiContext> context) override;
     fw::WindowSize size() override;
     bool set_scale(float factor) override { return inner_->set_scale(factor); }
     void parameter_changed(const std::string& id, float v) override {
@@ -46,10 +57,13 @@ class ResizableEditor final : public fw::Editor {
     bool request_size(std::uint32_t width, std::uint32_t height) override;
     fw::SizeHints size_hints() override { return {1, 1, true, true, true, false}; }
 
+    const PendingDefaultsWriter& pending_defaults_writer() const { return write_pending_; }
+
   private:
     std::unique_ptr<fw::Editor> inner_;
     std::shared_ptr<fw::EditorWindowState> window_;
     std::shared_ptr<PendingSize> pending_;
+    PendingDefaultsWriter write_pending_;
 };
 
 // The renderer options the editor asks for: vertical sync, single-sampled,
@@ -58,6 +72,7 @@ WindowGraphicsOptions editor_graphics_options();
 
 // Moves the state into a new GUI editor; none when the framework gives no
 // editor.
-std::unique_ptr<fw::Editor> build_editor(std::shared_ptr<PluginParams> params, EditorUiState state);
+std::unique_ptr<ResizableEditor> build_editor(std::shared_ptr<PluginParams> params,
+                                              EditorUiState state);
 
 }  // namespace ostrel

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "ostrel-plugin/resize_corner.hpp"
+#include "ostrel-plugin/editor_update.hpp"
 #include "ostrel-ui/fonts.hpp"
 #include "ostrel-ui/widgets.hpp"
 
@@ -35,17 +35,17 @@ void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize&
     if (w < min_w || h < min_h) request_editor_size(pending, window, kEditorDefaultSize);
 }
 
-void resize_self_test(UiContext& ui, EditorShell& shell, const EditorFrameShared& shared) {
+void resize_self_test(UiContext& ui, EditorUiState& state, const EditorFrameShared& shared) {
     if (!std::getenv("OSTREL_AUTO_RESIZE")) return;
-    const std::uint64_t n = shell.self_test_frame++;
+    const std::uint64_t n = state.self_test_frame++;
     if (n == 119) request_editor_size(shared.pending, shared.window, {760, 560});
     if (n == 239) request_editor_size(shared.pending, shared.window, {1500, 950});
-    if (shell.self_test_frame % 60 != 0) return;
+    if (state.self_test_frame % 60 != 0) return;
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     const auto [sw, sh] = shared.window.size();
     const std::string line = fmt::format(
         "[resize-debug] frame {} screen-rect {:.0f}x{:.0f} ppp {} stored-size ({}, {})\n",
-        shell.self_test_frame, screen.x, screen.y, ui_pixels_per_point(ui), sw, sh);
+        state.self_test_frame, screen.x, screen.y, ui_pixels_per_point(ui), sw, sh);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }
@@ -83,9 +83,9 @@ void bottom_bar(fw::GuiContext& setter, PluginParams& params) {
     analysis_settings_panel(setter, params);
 }
 
-void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState&, EditorShell& shell,
+void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
                   const EditorFrameShared& shared) {
-    resize_self_test(ui, shell, shared);
+    resize_self_test(ui, state, shared);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     const float bar_h = bottom_bar_height();
 
@@ -111,15 +111,9 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState&, EditorS
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     if (ImGui::Begin("ostrel-central", nullptr, kPanelFlags | ImGuiWindowFlags_NoBackground)) {
-        const ImVec2 content(central.GetWidth() - kInsetLeft - kInsetRight,
-                             central.GetHeight() - kInsetTop - kInsetBottom);
-        ImGui::SetCursorPos(ImVec2(kInsetLeft, kInsetTop));
-        if (content.x > 0 && content.y > 0) {
-            ImGui::BeginChild("ostrel-central-content", content, false,
-                              ImGuiWindowFlags_NoBackground);
-            ImGui::EndChild();
-        }
-        resize_corner(ui, central, bar_h, shared.window, shared.pending, shell.resize_drag);
+        const ImRect content(central.Min + ImVec2(kInsetLeft, kInsetTop),
+                             central.Max - ImVec2(kInsetRight, kInsetBottom));
+        editor_update(ui, state, shared, central, content, bar_h);
     }
     ImGui::End();
     ImGui::PopStyleVar(2);

@@ -3,11 +3,10 @@
 // self-test and trace, the bottom bar with the analysis-source choice, and
 // the central area.
 #include <cstdint>
-#include <optional>
-#include <utility>
 
 #include "framework/editor.hpp"
 #include "framework/editor_window_state.hpp"
+#include "ostrel-plugin/editor_frame_shared.hpp"
 #include "ostrel-plugin/editor_size.hpp"
 #include "ostrel-plugin/editor_ui_state.hpp"
 #include "ostrel-plugin/plugin_params.hpp"
@@ -15,30 +14,17 @@
 
 namespace ostrel {
 
-// The frame shell's own state between frames: the resize self-test's frame
-// counter and the central-area size while the resize corner is dragged.
-struct EditorShell {
-    std::uint64_t self_test_frame = 0;
-    std::optional<std::pair<float, float>> resize_drag;
-};
-
-// What the per-frame callback holds besides the editor's own state.
-struct EditorFrameShared {
-    fw::EditorWindowState& window;
-    PendingSize& pending;
-    PluginParams& params;
-};
-
 // Installs the embedded fonts and, when the stored size is below
 // kEditorSmallestStoredSize, asks for kEditorDefaultSize.
 void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending);
 
-void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state, EditorShell& shell,
+// The bottom bar, then the central area with `editor_update`.
+void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
                   const EditorFrameShared& shared);
 
 // While "OSTREL_AUTO_RESIZE" is set: the 120th frame asks for 760 x 560, the
 // 240th for 1500 x 950, and every 60th frame writes a trace line.
-void resize_self_test(UiContext& ui, EditorShell& shell, const EditorFrameShared& shared);
+void resize_self_test(UiContext& ui, EditorUiState& state, const EditorFrameShared& shared);
 
 void bottom_bar(fw::GuiContext& setter, PluginParams& params);
 void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params);

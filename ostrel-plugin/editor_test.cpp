@@ -13,11 +13,23 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using Size = fw::WindowSize;
 
-// The inner GUI editor's part as ResizableEditor sees it.
+// What happened to the windows, in order.
+using Events = std::vector<std::string>;
+
+struct LoggingHandle final : fw::EditorHandle {
+    explicit LoggingHandle(Events& e) : events(e) {}
+    ~LoggingHandle() override { events.push_back("window closed"); }
+    Events& events;
+};
+
+// The inner GUI editor's part as ResizableEditor sees it; it opens a window
+// only for a non-zero parent.
 struct FixedEditor final : fw::Editor {
-    std::unique_ptr<fw::EditorHandle> open(fw::ParentWindow,
+    explicit FixedEditor(Events& e) : events(e) {}
+    std::unique_ptr<fw::EditorHandle> open(fw::ParentWindow parent,
                                            std::shared_ptr<fw::GuiContext>) override {
-        return nullptr;
+        if (parent.sdl_window_id == 0) return nullptr;
+        return std::make_unique<LoggingHandle>(events);
     }
     fw::WindowSize size() override { return kEditorDefaultSize; }
     bool set_scale(float) override { return true; }
@@ -26,14 +38,27 @@ struct FixedEditor final : fw::Editor {
     void all_parameters_changed() override {}
     bool request_size(std::uint32_t, std::uint32_t) override { return false; }
     fw::SizeHints size_hints() override { return {}; }
+    Events& events;
 };
 
 struct Resizable {
+    Events events;
     std::shared_ptr<fw::EditorWindowState> window = std::make_shared<fw::EditorWindowState>(
         kEditorDefaultSize.first, kEditorDefaultSize.second);
     std::shared_ptr<PendingSize> pending = std::make_shared<PendingSize>();
-    ResizableEditor editor{std::make_unique<FixedEditor>(), window, pending};
+    ResizableEditor editor{std::make_unique<FixedEditor>(events), window, pending,
+                           [this] { events.push_back("pending defaults written"); }};
 };
+
+TEST(ResizableEditor, ClosingTheWindowWritesThePendingDefaultsAfterIt) {
+    Resizable r;
+    EXPECT_EQ(r.editor.open(fw::ParentWindow{0}, nullptr), nullptr);
+    EXPECT_THAT(r.events, IsEmpty());  // no window, nothing to close
+    auto handle = r.editor.open(fw::ParentWindow{1}, nullptr);
+    ASSERT_NE(handle, nullptr);
+    handle.reset();
+    EXPECT_THAT(r.events, ElementsAre("window closed", "pending defaults written"));
+}
 
 TEST(ResizableEditor, ClampsRequestsAndReportsThePendingSize) {
     Resizable r;
@@ -94,14 +119,14 @@ TEST(EditorFrame, SelfTestRequestsTwoSizesAndTracesEverySixtiethFrame) {
                                "(1100, 740)\n"));
     for (const char* n : {"frame 120 ", "frame 180 ", "frame 240 "}) EXPECT_THAT(err, HasSubstr(n));
     EXPECT_THAT(err, ::testing::Not(HasSubstr("frame 61 ")));
-    EXPECT_EQ(rig.shell.self_test_frame, 240u);
+    EXPECT_EQ(rig.state().self_test_frame, 240u);
 }
 
 TEST(EditorFrame, WithoutTheSelfTestTheCounterStays) {
     test::EditorRig rig;
     unsetenv("OSTREL_AUTO_RESIZE");
     for (int i = 0; i < 130; ++i) rig.frame();
-    EXPECT_EQ(rig.shell.self_test_frame, 0u);
+    EXPECT_EQ(rig.state().self_test_frame, 0u);
     EXPECT_EQ(rig.object->params->editor_window->requested_size(), std::nullopt);
 }
 

@@ -1,15 +1,53 @@
 #pragma once
-// What the editor keeps between frames. Moved into the editor by
-// `create_editor`; from then on only the editor window thread touches it.
+// What the editor keeps between frames. Built with the plug-in object and
+// moved into the editor by `create_editor`; from then on only the editor
+// window thread touches it, and it lives as long as the editor (closing and
+// reopening the window keeps the targets, the histories and the loaded
+// file).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "common/stereo_frame.hpp"
+#include "ostrel-core/instance_state.hpp"
+#include "ostrel-media/file_analysis.hpp"
 #include "ostrel-plugin/audio_exchange.hpp"
 #include "ostrel-plugin/playback_state.hpp"
 #include "ostrel-plugin/shared_cells.hpp"
+#include "ostrel-targets/reference_target.hpp"
+#include "ostrel-targets/target_store.hpp"
+#include "ostrel-ui/modules_state.hpp"
+#include "ostrel-ui/sample_history.hpp"
 
 namespace ostrel {
 
+// Room the drain buffer has from the start; a longer burst grows it once.
+inline constexpr std::size_t kDrainReserveFrames = 4096;
+
+// The one message line under the file controls, shown until its time runs
+// out.
+struct Toast {
+    std::string text;
+    float seconds_remaining = 0;
+};
+
 struct EditorUiState {
+    ModulesState modules;
+    // The state as last written to "defaults.json"; none until a save
+    // succeeded.
+    std::optional<InstanceState> last_saved_instance;
+    // Every built-in target, then every user target: copies of the store's
+    // lists, rebuilt after each frame's target actions.
+    std::vector<ReferenceTarget> targets;
+    TargetStore target_store;
+    SampleHistory sample_history;
+    std::vector<StereoFrame> drain_buffer;  // this frame's frames from the sample ring
+    std::optional<Toast> toast;
     SnapshotReader snapshot_reader;
     SampleConsumer sample_consumer;
     std::shared_ptr<FlagCell> reset_request;
@@ -17,8 +55,20 @@ struct EditorUiState {
     std::shared_ptr<F64Cell> play_position;
     std::shared_ptr<PlaybackState> playback;
     std::shared_ptr<FlagCell> monitor_mute;
+    std::uint64_t self_test_frame = 0;  // frames counted by the resize self-test
+    std::shared_ptr<const FileAnalysis> loaded_analysis;
+    // The central area's size in points while the resize corner is dragged.
+    std::optional<std::pair<float, float>> resize_drag;
+    float save_countdown = 0;  // seconds before the next defaults save may happen
 };
 
+// Where the target store keeps the user's targets: "targets.json" in the
+// configuration directory, or in the current directory when there is none.
+std::filesystem::path targets_file_path(const std::optional<std::filesystem::path>& config);
+
+// Loads the target store (a load error is kept in the store, not shown)
+// and builds the target list, a zeroed sample history and the panels'
+// state.
 EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sample_consumer,
                                const SharedCells& cells, std::shared_ptr<PlaybackState> playback);
 

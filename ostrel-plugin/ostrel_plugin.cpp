@@ -5,7 +5,9 @@
 namespace ostrel {
 
 std::unique_ptr<fw::Editor> OstrelPlugin::create_editor(fw::TaskExecutor& executor) {
-    return ostrel::create_editor(object_, executor);
+    auto editor = ostrel::create_editor(object_, executor);
+    if (editor) write_pending_ = editor->pending_defaults_writer();
+    return editor;
 }
 
 bool OstrelPlugin::initialize(const fw::AudioIoLayout& layout, const fw::BufferConfig& config) {

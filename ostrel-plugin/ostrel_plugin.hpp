@@ -18,8 +18,15 @@ class OstrelPlugin final : public fw::Plugin {
 
     PluginObject& object() noexcept { return object_; }
 
+    // Writes the editor's defaults that are still waiting; for an exit that
+    // skips closing the editor.
+    void write_pending_defaults() const {
+        if (write_pending_) write_pending_();
+    }
+
   private:
     PluginObject object_;
+    PendingDefaultsWriter write_pending_;
 };
 
 }  // namespace ostrel

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ostrel-core/audio_prefs.hpp"
-#include "ostrel-plugin/editor.hpp"
 #include "ostrel-plugin/settings_log.hpp"
 
 namespace ostrel {
@@ -40,7 +39,7 @@ bool plugin_initialize(PluginObject& p, const fw::AudioIoLayout&, const fw::Buff
     return true;
 }
 
-std::unique_ptr<fw::Editor> create_editor(PluginObject& p, fw::TaskExecutor&) {
+std::unique_ptr<ResizableEditor> create_editor(PluginObject& p, fw::TaskExecutor&) {
     if (!p.editor_state) return nullptr;
     EditorUiState state = std::move(*p.editor_state);
     p.editor_state.reset();

@@ -8,6 +8,7 @@
 #include "framework/plugin.hpp"
 #include "ostrel-dsp/meter.hpp"
 #include "ostrel-plugin/audio_exchange.hpp"
+#include "ostrel-plugin/editor.hpp"
 #include "ostrel-plugin/editor_ui_state.hpp"
 #include "ostrel-plugin/playback_state.hpp"
 #include "ostrel-plugin/plugin_params.hpp"
@@ -39,6 +40,6 @@ bool plugin_initialize(PluginObject& p, const fw::AudioIoLayout& layout,
                        const fw::BufferConfig& config);
 
 // The editor, on the first call only.
-std::unique_ptr<fw::Editor> create_editor(PluginObject& p, fw::TaskExecutor& executor);
+std::unique_ptr<ResizableEditor> create_editor(PluginObject& p, fw::TaskExecutor& executor);
 
 }  // namespace ostrel

@@ -50,16 +50,17 @@ TEST(ResizeCorner, ReleaseWithoutMovingKeepsTheWindowSize) {
     const ImVec2 grip(screen.x - 6, screen.y - (ImGui::GetFrameHeight() + 8) - 6);
     rig.frame({EvPointerMoved{grip}});
     rig.frame({EvPointerButton{grip, PointerButton::primary, true, {}}});
-    EXPECT_TRUE(rig.shell.resize_drag.has_value());
+    EXPECT_TRUE(rig.state().resize_drag.has_value());
     rig.frame({EvPointerButton{grip, PointerButton::primary, false, {}}});
     rig.frame();
-    EXPECT_FALSE(rig.shell.resize_drag.has_value());
+    EXPECT_FALSE(rig.state().resize_drag.has_value());
     EXPECT_EQ(pending_size_get(rig.pending), kEditorDefaultSize);
     EXPECT_EQ(rig.object->params->editor_window->requested_size(), kEditorDefaultSize);
 }
 
 TEST(ResizeCorner, DragToANewSizeRequestsItAtZoom) {
     test::EditorRig rig;
+    rig.edit_instance([](InstanceState& s) { s.ui_zoom = 1.25f; });
     rig.ui->zoom = 1.25f;
     const ImVec2 screen(test::kDefaultScreen.x / 1.25f, test::kDefaultScreen.y / 1.25f);
     rig.frame({}, screen);

@@ -4,14 +4,13 @@
 
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-plugin/descriptor.hpp"
-#include "ostrel-plugin/ostrel_plugin.hpp"
 #include "ostrel-plugin/settings_log.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "standalone/standalone_args.hpp"
 
 namespace ostrel {
 
-int standalone_run(std::vector<std::string> args, const fw::PluginFactory& make_plugin,
+int standalone_run(std::vector<std::string> args, const OstrelPluginFactory& make_plugin,
                    const fw::WindowLoop& window_loop) {
     standalone_mode = true;
     route_settings_problems_to_logger();
@@ -21,7 +20,19 @@ int standalone_run(std::vector<std::string> args, const fw::PluginFactory& make_
         fmt::print(stderr, "{}\n", full.error());
         return kExitNoAudioHost;
     }
-    return fw::run_standalone(plugin_info(), make_plugin, full.value(), window_loop);
+    OstrelPlugin* plugin = nullptr;
+    const fw::PluginFactory factory = [&]() -> std::unique_ptr<fw::Plugin> {
+        auto made = make_plugin();
+        plugin = made.get();
+        return made;
+    };
+    // A forced exit never drops the plug-in, so its editor may still hold a
+    // change that is not on disk.
+    const fw::ForcedExitHook before_forced_exit = [&] {
+        if (plugin) plugin->write_pending_defaults();
+    };
+    return fw::run_standalone(plugin_info(), factory, full.value(), window_loop,
+                              before_forced_exit);
 }
 
 int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop) {
