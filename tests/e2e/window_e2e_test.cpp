@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -242,9 +243,13 @@ TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
         }
     }
     EXPECT_GT(label_ink, 20) << "the Analyze label is not drawn";
-    // The central area above stays the clear colour.
-    const auto centre = before.at(550, 300);
-    EXPECT_LT(centre.r + centre.g + centre.b, 30);
+    // The central area above holds the editor on the default theme's
+    // background (0a0d14), into its margins.
+    for (const auto& [x, y] : {std::pair{5, 300}, std::pair{1000, 20}}) {
+        const auto p = before.at(x, y);
+        EXPECT_EQ((std::array{int(p.r), int(p.g), int(p.b)}), (std::array{0x0a, 0x0d, 0x14}))
+            << "at " << x << ", " << y;
+    }
 
     click(display, *w, post.back() + 40, row);
     std::this_thread::sleep_for(1000ms);
