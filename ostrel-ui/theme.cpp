@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ostrel {
 namespace {
@@ -127,7 +128,8 @@ Theme theme_by_name(std::string_view name) {
 Color ramp_sample(std::span<const ColorStop> stops, std::uint8_t alpha, float x) {
     ColorStop lo = stops.front();
     ColorStop hi = stops.back();
-    x = std::clamp(x, 0.0f, 1.0f);
+    // A NaN position would reach the channel casts; it reads as the ramp's start.
+    x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
     for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         if (x >= stops[i].position && x <= stops[i + 1].position) {
             lo = stops[i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 #include "ostrel-ui/oklch.hpp"
 
@@ -74,6 +75,7 @@ TEST(RampSample, ClampsInterpolatesTruncatesAndPremultiplies) {
         {aurora.heat_ramp, 255, -1.0f, color_opaque(0x0a, 0x0d, 0x14)},
         {aurora.heat_ramp, 255, 2.0f, color_opaque(0xeb, 0xfa, 0xc8)},
         {aurora.bar_ramp, 255, 1.0f, color_opaque(0xaa, 0x96, 0xeb)},
+        {bw, 255, std::numeric_limits<float>::quiet_NaN(), {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ramp_sample(c.stops, c.alpha, c.x), c.expected) << "x=" << c.x;
