@@ -6,7 +6,8 @@ target_sources(ostrel_plugin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/editor_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_size.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_update.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resize_corner.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/resize_corner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_dump.cpp)
 target_link_libraries(ostrel_plugin PUBLIC ostrel_window ostrel_ui)
 
 ostrel_test(plugin_editor_test
@@ -14,3 +15,7 @@ ostrel_test(plugin_editor_test
     ${CMAKE_CURRENT_LIST_DIR}/editor_update_test.cpp
   LIBS ostrel_plugin ostrel_test_support
   GPU LABELS asan)
+ostrel_test(plugin_text_dump_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_dump_test.cpp
+  LIBS ostrel_plugin ostrel_test_support
+  LABELS asan)

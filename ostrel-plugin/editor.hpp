@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "framework/editor.hpp"
 #include "ostrel-plugin/editor_frame.hpp"
 #include "ostrel-plugin/editor_size.hpp"
 #include "ostrel-plugin/editor_ui_state.hpp"
 #include "ostrel-plugin/plugin_params.hpp"
+#include "ostrel-plugin/text_dump.hpp"
 #include "window-bridge/renderer.hpp"
 
 namespace ostrel {
@@ -21,6 +23,8 @@ struct EditorShared {
     explicit EditorShared(EditorUiState s) : state(std::move(s)) {}
     std::mutex lock;
     EditorUiState state;
+    // Test-only: the texts of each frame, when OSTREL_TEXT_DUMP asks for them.
+    std::optional<TextDump> text_dump = text_dump_from_environment();
 };
 
 // Writes the defaults that are still waiting (write_pending_defaults) while
