@@ -124,12 +124,11 @@ Result<std::pair<Stats, Stats>, std::string> editor_and_empty_frames() {
     if (!renderer) return Err{"no renderer: " + renderer.error()};
     PluginObject object = plugin_default();
     PendingSize pending;
-    EditorShell shell;
     NullSetter setter;
     UiContext* ui = ui_context_new();
     editor_open_hook(*ui, *object.params->editor_window, pending);
     const auto editor = frame_times(*renderer.value(), *ui, [&](UiContext& c) {
-        editor_frame(c, setter, *object.editor_state, shell,
+        editor_frame(c, setter, *object.editor_state,
                      EditorFrameShared{*object.params->editor_window, pending, *object.params});
     });
     const auto empty = frame_times(*renderer.value(), *ui, [](UiContext&) {});
