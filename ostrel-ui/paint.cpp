@@ -185,4 +185,13 @@ ImRect paint_text(const Painter& p, ImVec2 at, TextAnchor anchor, std::string_vi
     return rect;
 }
 
+void paint_callback(const Painter& p, PaintCallback callback) {
+    if (!p.list) return;
+    // Added even when clipped away: the renderer still runs its prepare step,
+    // which may carry data the callback must not lose.
+    p.list->PushClipRect(p.clip.Min, p.clip.Max, false);
+    ui_add_paint_callback(ui(), p.list, callback.min, callback.max, std::move(callback.hook));
+    p.list->PopClipRect();
+}
+
 }  // namespace ostrel

@@ -18,6 +18,7 @@
 #include <imgui_internal.h>
 
 #include "ostrel-ui/color.hpp"
+#include "window-bridge/paint_callback.hpp"
 
 namespace ostrel {
 
@@ -96,6 +97,11 @@ struct QuadMesh {
 void mesh_quad(QuadMesh& m, ImVec2 a, ImVec2 b, Color c);
 // A quad from a colour along its top edge to another along its bottom edge.
 void mesh_quad_gradient(QuadMesh& m, ImVec2 a, ImVec2 b, Color top, Color bottom);
+
+// A GPU paint callback over its own rect, clipped to the painter's clip:
+// the renderer paints it where it stands in the draw list, and prepares it
+// even when the clip is empty.
+void paint_callback(const Painter& p, PaintCallback callback);
 
 // The font families the program bakes.
 enum class TextFamily : std::uint8_t {
