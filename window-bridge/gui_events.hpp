@@ -31,6 +31,9 @@ struct Modifiers {
 
 enum class PointerButton : std::uint8_t { primary, secondary, middle };
 enum class WheelUnit : std::uint8_t { point, line };
+// One wheel step of the toolkit (a line) in points: point deltas become
+// steps at this rate, and code that wants the wheel in points multiplies back.
+inline constexpr float kPointsPerWheelStep = 40.0f;
 
 struct EvPointerMoved {
     ImVec2 pos;

@@ -7,9 +7,6 @@
 namespace ostrel {
 namespace {
 
-// Wheel deltas in points become toolkit wheel steps at this rate.
-constexpr float kPointsPerWheelStep = 40.0f;
-
 int key_index(GuiKey k) { return static_cast<int>(k); }
 
 void map_keys(ImGuiIO& io) {
