@@ -83,6 +83,8 @@ void panel_rig_run(PanelRig& rig, const RigFrame& frame, const std::function<voi
         input.viewport.native_pixels_per_point = frame.native_pixels_per_point;
         input.viewport.inner_size = frame.screen;
         if (static_cast<std::size_t>(pass) < frame.events.size()) input.events = frame.events[pass];
+        if (static_cast<std::size_t>(pass) < frame.modifiers.size())
+            input.modifiers = frame.modifiers[pass];
         rig.ui->zoom = frame.zoom;
         rig.log.entries.clear();
         text_log_install(&rig.log);

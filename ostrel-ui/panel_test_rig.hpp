@@ -71,8 +71,9 @@ struct RigFrame {
     int passes = 2;          // the first bakes the fonts the second uses
     float native_pixels_per_point = 1.0f;
     float zoom = 1.0f;
-    // Input of pass i: events[i] when there is one.
+    // Input of pass i: events[i] when there is one, with modifiers[i] held.
     std::vector<std::vector<GuiEvent>> events;
+    std::vector<Modifiers> modifiers;
 };
 
 struct PanelRig {
