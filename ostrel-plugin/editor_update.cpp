@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 #include <type_traits>
+#include <variant>
+#include <vector>
 
 #include "ostrel-plugin/defaults_save.hpp"
 #include "ostrel-plugin/resize_corner.hpp"
