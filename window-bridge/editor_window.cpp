@@ -401,6 +401,9 @@ void draw_frame(EditorWindow& w) {
                                w.physical_size.second, out.pixels_per_point, std::move(out.frame));
     } else {
         append(w.unpainted_textures, std::move(out.frame.textures));
+        window_renderer_prepare_unpainted(*w.renderer, w.physical_size.first,
+                                          w.physical_size.second, out.pixels_per_point,
+                                          out.frame.paint_callbacks);
     }
 
     carry_out_output(w, out.output_commands);

@@ -390,6 +390,30 @@ TEST_F(BridgeTest, TexturesOfUnpaintedPassesReachTheNextPaint) {
     EXPECT_TRUE(window->renderer->textures.contains(id));
 }
 
+struct PrepareCounter : GpuPaintHook {
+    int prepared = 0, painted = 0;
+    void prepare(const ScreenDescriptor&, ResourceStore&) override { ++prepared; }
+    void finish_prepare(ResourceStore&) override {}
+    void paint(const PaintInfo&, const ResourceStore&) override { ++painted; }
+};
+
+// A callback may carry data for the GPU (the waterfall's new rows): an
+// unpainted pass still runs its prepare step.
+TEST_F(BridgeTest, PaintCallbacksOfUnpaintedPassesArePrepared) {
+    open();
+    resized(100, 80, 100, 80, 1.0);
+    draw_frame(*window);
+    const auto painted = window->renderer->frames_painted;
+    auto hook = std::make_shared<PrepareCounter>();
+    on_frame = [&](UiContext& c, WindowQueue&) {
+        ui_add_paint_callback(c, ImGui::GetForegroundDrawList(), {0, 0}, {10, 10}, hook);
+    };
+    draw_frame(*window);  // nothing asks for a repaint
+    ASSERT_EQ(window->renderer->frames_painted, painted);
+    EXPECT_EQ(hook->prepared, 1);
+    EXPECT_EQ(hook->painted, 0);
+}
+
 TEST(EditorWindowNew, GpuFailureStopsWithTheMessage) {
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";

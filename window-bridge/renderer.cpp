@@ -221,14 +221,17 @@ void setup_gui_state(const WindowRenderer& r, const ImDrawData& dd, std::uint32_
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
 }
 
-// Points to a pixel rectangle, origin top left, clamped to the framebuffer.
-PixelRect to_pixels(ImVec2 min, ImVec2 max, const ImDrawData& dd, float ppp, std::uint32_t w,
-                    std::uint32_t h) {
-    auto px = [&](float v, float origin, std::uint32_t limit) {
-        return std::clamp(std::round((v - origin) * ppp), 0.0f, static_cast<float>(limit));
+constexpr float kPixelLimit = 1 << 24;
+
+// Points to a pixel rectangle, origin top left, within +-limit pixels (a
+// bound that keeps the integers safe, far outside any framebuffer).
+PixelRect to_pixels(ImVec2 min, ImVec2 max, const ImDrawData& dd, float ppp, float limit) {
+    auto px = [&](float v, float origin) {
+        const float p = std::round((v - origin) * ppp);
+        return std::isnan(p) ? 0.0f : std::clamp(p, -limit, limit);
     };
-    const float x0 = px(min.x, dd.DisplayPos.x, w), y0 = px(min.y, dd.DisplayPos.y, h);
-    const float x1 = px(max.x, dd.DisplayPos.x, w), y1 = px(max.y, dd.DisplayPos.y, h);
+    const float x0 = px(min.x, dd.DisplayPos.x), y0 = px(min.y, dd.DisplayPos.y);
+    const float x1 = px(max.x, dd.DisplayPos.x), y1 = px(max.y, dd.DisplayPos.y);
     return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
             static_cast<std::int32_t>(std::max(0.0f, x1 - x0)),
             static_cast<std::int32_t>(std::max(0.0f, y1 - y0))};
@@ -239,6 +242,13 @@ PixelRect intersect(PixelRect a, PixelRect b) {
     const std::int32_t x1 = std::min(a.x + a.width, b.x + b.width);
     const std::int32_t y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Clip rects are clamped to the framebuffer.
+PixelRect to_clip_pixels(ImVec2 min, ImVec2 max, const ImDrawData& dd, float ppp, std::uint32_t w,
+                         std::uint32_t h) {
+    const PixelRect r = to_pixels(min, max, dd, ppp, kPixelLimit);
+    return intersect(r, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
 }
 
 void set_scissor(PixelRect c, std::uint32_t h) {
@@ -276,14 +286,16 @@ void draw_lists(WindowRenderer& r, const ImDrawData& dd, const std::vector<Paint
     for (int i = 0; i < dd.CmdListsCount; ++i) {
         const ImDrawList* list = dd.CmdLists[i];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            const PixelRect clip = to_pixels({cmd.ClipRect.x, cmd.ClipRect.y},
-                                             {cmd.ClipRect.z, cmd.ClipRect.w}, dd, ppp, w, h);
+            const PixelRect clip = to_clip_pixels({cmd.ClipRect.x, cmd.ClipRect.y},
+                                                  {cmd.ClipRect.z, cmd.ClipRect.w}, dd, ppp, w, h);
             if (cmd.UserCallback == paint_callback_marker) {
                 const auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData);
                 if (index == 0 || index > cbs.size()) continue;
                 const PaintCallback& cb = cbs[index - 1];
-                const PixelRect vp = to_pixels(cb.min, cb.max, dd, ppp, w, h);
-                // A callback paints inside its own rectangle only.
+                // The viewport is the whole rectangle, also where it reaches
+                // past the framebuffer, so the drawing keeps its proportions;
+                // the scissor keeps it inside its rectangle and the clip.
+                const PixelRect vp = to_pixels(cb.min, cb.max, dd, ppp, kPixelLimit);
                 const PixelRect sc = intersect(clip, vp);
                 if (sc.width <= 0 || sc.height <= 0) continue;
                 glViewport(vp.x, static_cast<GLint>(h) - (vp.y + vp.height), vp.width, vp.height);
@@ -314,6 +326,27 @@ void draw_lists(WindowRenderer& r, const ImDrawData& dd, const std::vector<Paint
         vbase += list->VtxBuffer.Size;
         ibase += static_cast<std::size_t>(list->IdxBuffer.Size);
     }
+}
+
+// What paint callbacks build their drawing from, stored before their
+// prepare steps run.
+void publish_pass(WindowRenderer& r) {
+    r.resources.insert(ColorTargetFormat{GL_RGBA8});
+    r.resources.insert(
+        MultisampleState{std::max<std::uint32_t>(r.sample_count, 1), ~std::uint64_t{0}, false});
+}
+
+void run_prepare_steps(WindowRenderer& r, const ScreenDescriptor& screen,
+                       const std::vector<PaintCallback>& callbacks) {
+    for (const PaintCallback& cb : callbacks) cb.hook->prepare(screen, r.resources);
+    for (const PaintCallback& cb : callbacks) cb.hook->finish_prepare(r.resources);
+}
+
+// The context current on the surface, or on none when the surface is gone.
+bool make_current(WindowRenderer& r) {
+    if (eglMakeCurrent(r.display, r.surface, r.surface, r.context)) return true;
+    eglMakeCurrent(r.display, EGL_NO_SURFACE, EGL_NO_SURFACE, r.context);
+    return false;
 }
 
 void init_vertex_layout(WindowRenderer& r) {
@@ -365,7 +398,9 @@ Result<EGLConfig, std::string> choose_config(EGLDisplay d, bool window, bool dep
 WindowRenderer::~WindowRenderer() {
     if (display == EGL_NO_DISPLAY) return;
     if (context != EGL_NO_CONTEXT) {
-        eglMakeCurrent(display, surface, surface, context);
+        make_current(*this);
+        // The callbacks' GL objects go while their context is still there.
+        resources = ResourceStore{};
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
         if (msaa_target) delete_target(*msaa_target);
         delete_target(offscreen);
@@ -438,22 +473,16 @@ void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
 
 void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::uint32_t width,
                             std::uint32_t height, float pixels_per_point, FrameOutput out) {
-    if (!eglMakeCurrent(r.display, r.surface, r.surface, r.context)) {
-        // Keep the context current without the surface so that texture
-        // changes still land.
-        r.surface_lost = true;
-        eglMakeCurrent(r.display, EGL_NO_SURFACE, EGL_NO_SURFACE, r.context);
-    }
+    // Without the surface the context stays current on none, so that
+    // texture changes still land.
+    if (!make_current(r)) r.surface_lost = true;
     const ImDrawData* dd = out.draw_data;
     const ScreenDescriptor screen{width, height, pixels_per_point};
 
-    r.resources.insert(ColorTargetFormat{GL_RGBA8});
-    r.resources.insert(
-        MultisampleState{std::max<std::uint32_t>(r.sample_count, 1), ~std::uint64_t{0}, false});
+    publish_pass(r);
     for (const TextureSet& s : out.textures.set) apply_texture_set(r, s);
     if (dd) upload(r, *dd);
-    for (const PaintCallback& cb : out.paint_callbacks) cb.hook->prepare(screen, r.resources);
-    for (const PaintCallback& cb : out.paint_callbacks) cb.hook->finish_prepare(r.resources);
+    run_prepare_steps(r, screen, out.paint_callbacks);
 
     if (std::pair{width, height} != r.configured_size || !r.msaa_target) {
         r.configured_size = {width, height};
@@ -505,6 +534,15 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
         }
     }
     ++r.frames_painted;
+}
+
+void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, std::uint32_t height,
+                                       float pixels_per_point,
+                                       const std::vector<PaintCallback>& callbacks) {
+    if (callbacks.empty()) return;
+    make_current(r);
+    publish_pass(r);
+    run_prepare_steps(r, {width, height, pixels_per_point}, callbacks);
 }
 
 std::vector<std::uint8_t> window_renderer_read_pixels(WindowRenderer& r) {

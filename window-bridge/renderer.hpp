@@ -97,6 +97,12 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear_linear
                             std::uint32_t width, std::uint32_t height, float pixels_per_point,
                             FrameOutput output);
 
+// For a pass that is not painted: its paint callbacks' prepare steps, which
+// may carry data (uploads) that must not be lost with the pass.
+void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, std::uint32_t height,
+                                       float pixels_per_point,
+                                       const std::vector<PaintCallback>& callbacks);
+
 void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
                                        std::uint32_t height);
 

@@ -6,6 +6,8 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/ui_context.hpp"
 
@@ -147,6 +149,7 @@ struct RecordingHook : GpuPaintHook {
     bool saw_format_in_prepare = false;
     std::uint32_t samples_seen = 0;
     PaintInfo info;
+    GLint gl_viewport[4] = {};
 
     void prepare(const ScreenDescriptor&, ResourceStore& res) override {
         calls.push_back("prepare");
@@ -158,10 +161,9 @@ struct RecordingHook : GpuPaintHook {
     void paint(const PaintInfo& i, const ResourceStore&) override {
         calls.push_back("paint");
         info = i;
-        GLint vp[4];
-        glGetIntegerv(GL_VIEWPORT, vp);
-        EXPECT_EQ(vp[0], i.viewport.x);
-        EXPECT_EQ(vp[2], i.viewport.width);
+        glGetIntegerv(GL_VIEWPORT, gl_viewport);
+        EXPECT_EQ(gl_viewport[0], i.viewport.x);
+        EXPECT_EQ(gl_viewport[2], i.viewport.width);
         // Leave state behind that the GUI must not inherit.
         glDisable(GL_BLEND);
         glClearColor(0, 0, 1, 1);
@@ -192,6 +194,89 @@ TEST_F(RendererTest, PaintCallbackFindsTargetFormatOnFirstFrameAndGuiStateIsRest
     const Pixel half = at(44, 12);
     EXPECT_NEAR(half.r, 128, 1);
     EXPECT_EQ(half.g, 0);
+}
+
+// A callback reaching past the framebuffer keeps its whole rectangle as the
+// viewport (its drawing is not squashed); only the scissor is cut.
+TEST_F(RendererTest, CallbackPastTheFramebufferEdgeKeepsItsWholeViewport) {
+    struct Case {
+        const char* edge;
+        ImVec2 min, max;
+        PixelRect clip;
+    };
+    const Case cases[] = {
+        {"right", {48, 8}, {80, 40}, {48, 8, 16, 32}},
+        {"left", {-16, 8}, {16, 40}, {0, 8, 16, 32}},
+        {"bottom", {8, 32}, {40, 64}, {8, 32, 32, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        auto hook = std::make_shared<RecordingHook>();
+        paint([&](ImDrawList* dl) { ui_add_paint_callback(*ctx, dl, c.min, c.max, hook); });
+        const PixelRect& vp = hook->info.viewport;
+        EXPECT_EQ(vp.x, static_cast<int>(c.min.x));
+        EXPECT_EQ(vp.y, static_cast<int>(c.min.y));
+        EXPECT_EQ(vp.width, 32);
+        EXPECT_EQ(vp.height, 32);
+        EXPECT_EQ(hook->gl_viewport[1], static_cast<GLint>(kH) - static_cast<GLint>(c.max.y));
+        EXPECT_EQ(hook->gl_viewport[3], 32);
+        const PixelRect& sc = hook->info.clip;
+        EXPECT_EQ(sc.x, c.clip.x);
+        EXPECT_EQ(sc.y, c.clip.y);
+        EXPECT_EQ(sc.width, c.clip.width);
+        EXPECT_EQ(sc.height, c.clip.height);
+        EXPECT_EQ(at(c.clip.x, c.clip.y), kBlue);
+        EXPECT_EQ(at(c.clip.x + c.clip.width - 1, c.clip.y + c.clip.height - 1), kBlue);
+    }
+}
+
+// Holds a GL texture and notes, when it goes, whether its context was still
+// current to delete it.
+struct ContextBoundObject {
+    GLuint texture = 0;
+    bool* deleted_in_context;
+    explicit ContextBoundObject(bool* flag) : deleted_in_context(flag) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    ContextBoundObject(ContextBoundObject&& o) noexcept
+        : texture(std::exchange(o.texture, 0)), deleted_in_context(o.deleted_in_context) {}
+    ~ContextBoundObject() {
+        if (!texture) return;
+        *deleted_in_context = eglGetCurrentContext() != EGL_NO_CONTEXT && glIsTexture(texture);
+        glDeleteTextures(1, &texture);
+    }
+};
+
+struct StoringHook : GpuPaintHook {
+    bool* flag;
+    explicit StoringHook(bool* f) : flag(f) {}
+    void prepare(const ScreenDescriptor&, ResourceStore& res) override {
+        if (!res.get<ContextBoundObject>()) res.insert(ContextBoundObject(flag));
+    }
+    void finish_prepare(ResourceStore&) override {}
+    void paint(const PaintInfo&, const ResourceStore&) override {}
+};
+
+TEST_F(RendererTest, CallbackResourcesAreReleasedBeforeTheContext) {
+    bool deleted_in_context = false;
+    auto hook = std::make_shared<StoringHook>(&deleted_in_context);
+    paint([&](ImDrawList* dl) { ui_add_paint_callback(*ctx, dl, {0, 0}, {8, 8}, hook); });
+    ASSERT_NE(renderer->resources.get<ContextBoundObject>(), nullptr);
+    renderer.reset();
+    EXPECT_TRUE(deleted_in_context);
+}
+
+// A pass that is not painted still runs its callbacks' prepare steps, with
+// the pass's values published; nothing is painted.
+TEST_F(RendererTest, UnpaintedPassPreparesItsCallbacks) {
+    auto hook = std::make_shared<RecordingHook>();
+    const std::vector<PaintCallback> callbacks{{{0, 0}, {8, 8}, hook}};
+    window_renderer_prepare_unpainted(*renderer, kW, kH, 1.0f, callbacks);
+    EXPECT_EQ(hook->calls, (std::vector<std::string>{"prepare", "finish"}));
+    EXPECT_TRUE(hook->saw_format_in_prepare);
+    EXPECT_EQ(hook->samples_seen, 1u);
+    EXPECT_EQ(renderer->frames_painted, 0u);
 }
 
 TEST_F(RendererTest, DrawListBeyond65536VerticesDrawsEveryQuad) {
