@@ -10,17 +10,22 @@
 // state. The renderer then runs the callback: prepare uploads (creating the
 // GPU objects on the first frame that offers a colour target format, never
 // again), paint draws inside the callback's viewport.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "common/result.hpp"
 #include "ostrel-core/waterfall_settings.hpp"
 #include "ostrel-ui/fixed_ring.hpp"
 #include "ostrel-ui/modules_state.hpp"
 #include "ostrel-ui/waterfall_camera.hpp"
+#include "ostrel-ui/waterfall_shaders.hpp"
 #include "window-bridge/paint_callback.hpp"
 
 namespace ostrel {
@@ -60,8 +65,6 @@ PaintCallback waterfall_callback_new(ImRect rect, WaterfallCallback callback);
 // GL object names without the GL headers.
 using GlObject = std::uint32_t;
 
-enum class WaterfallProgram : std::uint8_t { Fill, Line, Wall };
-
 // What the first prepare creates and the paint-callback resources keep; the
 // GL objects are deleted with it (a context must then be current).
 struct WaterfallResources {
@@ -78,6 +81,12 @@ struct WaterfallResources {
     WaterfallResources(const WaterfallResources&) = delete;
     ~WaterfallResources();
 };
+
+// One of the three programs, linked with its uniform blocks and sampler
+// bound where waterfall_bind puts them; `captured` names vertex outputs to
+// record by transform feedback (interleaved), none for drawing.
+Result<GlObject, std::string> waterfall_program_new(WaterfallProgram program,
+                                                    std::span<const char* const> captured = {});
 
 // Binds the buffers, the history texture and the vertex array where the
 // programs read them. With a program of the caller's own built from the
