@@ -110,11 +110,12 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
     ImGui::SetNextWindowSize(central.GetSize());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    if (ImGui::Begin("ostrel-central", nullptr, kPanelFlags | ImGuiWindowFlags_NoBackground)) {
-        const ImRect content(central.Min + ImVec2(kInsetLeft, kInsetTop),
-                             central.Max - ImVec2(kInsetRight, kInsetBottom));
-        editor_update(ui, state, shared, central, content, bar_h);
-    }
+    ImGui::Begin("ostrel-central", nullptr, kPanelFlags | ImGuiWindowFlags_NoBackground);
+    // Also when the toolkit skips the window's items: the ring is drained
+    // and the defaults saved in every frame.
+    const ImRect content(central.Min + ImVec2(kInsetLeft, kInsetTop),
+                         central.Max - ImVec2(kInsetRight, kInsetBottom));
+    editor_update(ui, state, shared, central, content, bar_h);
     ImGui::End();
     ImGui::PopStyleVar(2);
 }
