@@ -9,6 +9,7 @@
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-ui/editor_header.hpp"
 #include "ostrel-ui/layout_migration.hpp"
+#include "ostrel-ui/layout_toolbar.hpp"
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/panel_context.hpp"
 #include "ostrel-ui/panel_grid.hpp"
@@ -66,7 +67,7 @@ PanelOutput editor_draw(InstanceState& instance, ModulesState& modules, const Pa
 
     editor_header(theme, target, input.snapshot);
     top_bar(instance, theme, target, input.targets, output);
-    // The layout toolbar, a wrapping row of its own, comes here.
+    layout_toolbar(instance, theme);
     targets_window();
     ImGui::Dummy(ImVec2(0, kGridGap));
 

@@ -1,7 +1,10 @@
 #include "ostrel-ui/widgets.hpp"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include "ostrel-ui/text_log.hpp"
 
@@ -77,20 +80,48 @@ bool text_button(const char* label, Color c) {
     return clicked;
 }
 
-bool menu_entry(std::string_view label, bool selected) {
+bool menu_entry(std::string_view label, bool selected, float width) {
     const char* end = label.data() + label.size();
     const ImVec2 size = ImGui::CalcTextSize(label.data(), end);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::PushID(label.data(), end);
-    // The entry's width is its text's; its highlight spans the popup.
+    // Without a width the entry's layout width is its text's and its
+    // highlight spans the popup.
     const bool clicked =
-        ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_SpanAvailWidth, size);
+        width > 0 ? ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_None,
+                                      ImVec2(std::max(width, size.x), size.y))
+                  : ImGui::Selectable("##menu-entry", selected,
+                                      ImGuiSelectableFlags_SpanAvailWidth, size);
     ImGui::PopID();
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
     ImGui::GetWindowDrawList()->AddText(at, text, label.data(), end);
     text_log_note(label, ImRect(at, at + size), TextFamily::Proportional, ImGui::GetFontSize(),
                   color_of(text), TextOrigin::Button);
     return clicked;
+}
+
+void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c) {
+    const float h = ImGui::GetFrameHeight();
+    const float pad = ImGui::GetStyle().FramePadding.x;
+    // Up to the arrow button, which is one frame height wide.
+    const ImRect area(at + ImVec2(pad, 0), at + ImVec2(width - h, h));
+    paint_text(painter_for(area), ImVec2(area.Min.x, area.GetCenter().y), TextAnchor::LeftCenter,
+               shown, ImGui::GetFontSize(), c);
+}
+
+bool text_field(const char* id, const char* hint, std::string& text, float width) {
+    ImGui::SetNextItemWidth(width);
+    const bool entered =
+        ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool empty = text.empty();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string_view shown = empty ? std::string_view(hint) : std::string_view(text);
+    text_log_note(shown, ImRect(item.Min + style.FramePadding, item.Max - style.FramePadding),
+                  TextFamily::Proportional, ImGui::GetFontSize(),
+                  color_of(ImGui::GetColorU32(empty ? ImGuiCol_TextDisabled : ImGuiCol_Text)),
+                  TextOrigin::Label);
+    return entered;
 }
 
 void hover_text(std::string_view text) {

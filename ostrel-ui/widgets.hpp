@@ -1,7 +1,10 @@
 #pragma once
 // Labels and buttons placed by the layout, in the program's text styles, and
 // logged like painted text. Texts are in the given colour.
+#include <string>
 #include <string_view>
+
+#include <imgui.h>
 
 #include "ostrel-ui/color.hpp"
 #include "ostrel-ui/paint.hpp"
@@ -35,8 +38,33 @@ bool text_button(const char* label, Color c);
 
 // An entry of a menu or combo popup, drawn as selected or not; true on a
 // click. The label is shown as it is ("##" in a user's name is no id
-// separator) and is also the entry's id within the current id scope.
-bool menu_entry(std::string_view label, bool selected);
+// separator) and is also the entry's id within the current id scope. It
+// spans the popup, or is `width` points wide (at least its text) when that
+// is given, leaving room beside it on its line.
+bool menu_entry(std::string_view label, bool selected, float width = 0);
+
+// Paints the face text of a combo box whose frame began at `at`.
+void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c);
+
+// A combo box `width` points wide whose closed face shows `shown` in colour
+// c whatever is chosen; while it is open, menu() fills its popup. The
+// toolkit paints a combo's own preview in one colour for every combo, so the
+// face's text is painted over the frame instead.
+template <typename Menu>
+void combo_box(const char* id, std::string_view shown, float width, Color c, Menu menu) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::BeginCombo(id, nullptr)) {
+        menu();
+        ImGui::EndCombo();
+    }
+    combo_box_face(at, width, shown, c);
+}
+
+// A single-line text field `width` points wide bound to `text`, showing
+// `hint` in the disabled text colour while it is empty. True in the frame in
+// which Enter ended the edit (the field then gives up keyboard focus).
+bool text_field(const char* id, const char* hint, std::string& text, float width);
 
 // The hover text of the last item, shown while the pointer is over it.
 void hover_text(std::string_view text);
