@@ -24,7 +24,7 @@ class DrawModuleFrame : public ::testing::TestWithParam<FrameCase> {};
 // The kinds whose Parts put a label or header row above the frame.
 bool has_row_above(PanelKind k) {
     return k == PanelKind::SpectrumBars || k == PanelKind::Spectrogram ||
-           k == PanelKind::BitMonitor;
+           k == PanelKind::Waterfall || k == PanelKind::BitMonitor;
 }
 
 // Every framed kind's frame (Track Info and the Processing Advisor have
@@ -36,10 +36,12 @@ TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
     auto rig = panel_rig_new();
     PanelFixture f = panel_fixture_new();
     // 30 is below the 40-point minimum yet leaves part of the frame inside
-    // the region below the Spectrogram's header row of buttons.
+    // the region below the Spectrogram's header row of buttons; the width
+    // keeps the Waterfall's header on one line.
+    constexpr float kWidth = 640;
     for (float height : {240.0f, 30.0f}) {
         RigFrame frame;
-        frame.region_size = ImVec2(360, height);
+        frame.region_size = ImVec2(kWidth, height);
         panel_rig_draw(*rig, frame, f, c.kind);
         const ImDrawList* list = rig->region_list;
 
@@ -53,7 +55,7 @@ TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
         const float above = row ? solid.Min.y - 0.5f - o.y : 0.0f;
         EXPECT_EQ(above > 0, row) << height;
         const ImRect want(o + ImVec2(0, above),
-                          o + ImVec2(360, above + std::max(height - above, 40.0f)));
+                          o + ImVec2(kWidth, above + std::max(height - above, 40.0f)));
         // The fill's solid vertices sit half a pixel inside its edge.
         EXPECT_NEAR(solid.Min.x, want.Min.x + 0.5f, 0.01f) << height;
         EXPECT_NEAR(solid.Min.y, want.Min.y + 0.5f, 0.01f) << height;
