@@ -1,0 +1,116 @@
+#include "tests/e2e/live_editor.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (true) {
+        if (done()) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+JackServer::JackServer(const fs::path& dir)
+    : name_("ostrel-e2e-editor-" + std::to_string(getpid())),
+      jackd_({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
+             environment_with({}), dir / "jackd.log") {}
+
+LiveEditor::LiveEditor(const JackServer& server, const fs::path& dir, int serial)
+    : server_(server),
+      home_(dir / ("home-" + std::to_string(serial))),
+      dump_path_(home_ / "texts.txt"),
+      tone_name_("tone-" + std::to_string(serial)) {}
+
+std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
+    fs::create_directories(config_dir());
+    if (options.defaults_json) std::ofstream(defaults_path()) << *options.defaults_json;
+    if (!screen_.open()) return "no X display (run under xvfb-run)";
+
+    tone_ = std::make_unique<SupervisedChild>(
+        std::vector<std::string>{OSTREL_TONE_BINARY, "--server", server_.name(), "--name",
+                                 tone_name_, "--level-db", "-20", "--usr1-level-db", "-9"},
+        environment_with({}), home_ / "tone.log");
+    if (!eventually([&] { return tone_->output().find("ready") != std::string::npos; }, 15s))
+        return "the tone client did not start: " + tone_->output();
+
+    program_ = std::make_unique<SupervisedChild>(
+        std::vector<std::string>{OSTREL_BINARY, "--backend", "jack", "--connect-jack-inputs",
+                                 tone_name_ + ":out_1," + tone_name_ + ":out_2"},
+        environment_with({{"HOME", home_.string()},
+                          {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                          {"JACK_DEFAULT_SERVER", server_.name()},
+                          {"OSTREL_TEXT_DUMP", dump_path_.string()},
+                          {"OSTREL_NO_UPDATE_CHECK", "1"},
+                          {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                          {"OSTREL_AUTO_RESIZE", ""}}),
+        home_ / "ostrel.log");
+    const auto window = screen_.find_window("Ostrel", 20s);
+    if (!window) return "no window: " + program_->output();
+    window_ = *window;
+    const WindowGeometry want{0, 0, options.width, options.height};
+    if (!eventually(
+            [&] {
+                if (geometry() == want) return true;
+                screen_.move_resize(window_, 0, 0, options.width, options.height);
+                return false;
+            },
+            10s))
+        return "the window did not take its place and size";
+    if (!texts_when([](const ScreenTexts& t) { return !t.texts.empty(); }))
+        return "no text dump: " + program_->output();
+    // A resized window is black until the program has painted it at its new
+    // size: look for the themed background at two far corners.
+    const bool painted = eventually(
+        [&] {
+            const auto s = screen_.capture(window_);
+            const Pixel black{0, 0, 0};
+            return s && pixel_distance(s->at(4, 4), black) > 3 &&
+                   pixel_distance(s->at(s->width - 20, s->height - 60), black) > 3;
+        },
+        10s);
+    if (!painted) return "the window was not painted";
+    return std::nullopt;
+}
+
+std::optional<ScreenTexts> LiveEditor::texts_when(
+    const std::function<bool(const ScreenTexts&)>& done, std::chrono::milliseconds limit) const {
+    std::optional<ScreenTexts> found;
+    eventually(
+        [&] {
+            auto t = texts();
+            if (t && done(*t)) found = std::move(t);
+            return found.has_value();
+        },
+        limit);
+    return found;
+}
+
+std::optional<Screenshot> LiveEditor::shot(const std::string& name) {
+    fs::create_directories(OSTREL_SHOTS);
+    return screen_.capture(window_, std::string(OSTREL_SHOTS) + "/" + name + ".png");
+}
+
+std::string LiveEditor::defaults_text() const { return read_all(defaults_path()); }
+
+}  // namespace ostrel::e2e

@@ -1,0 +1,80 @@
+#pragma once
+// The whole live road for one test: a named dummy JACK server (shared by a
+// suite), our tone client playing a -20 dBFS 1 kHz stereo sine, and the real
+// `ostrel --backend jack` with its inputs connected to the tone, a private
+// HOME and configuration directory, and its drawn texts dumped to a file.
+// Its window is moved to the screen's corner and sized as the test asks.
+// Everything started here is ended when the objects go, also when the test
+// fails.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/screen_texts.hpp"
+#include "tests/e2e/supervised_child.hpp"
+#include "tests/e2e/x11_screen.hpp"
+
+namespace ostrel::e2e {
+
+using namespace std::chrono_literals;
+
+// Polls `done` every 50 ms until it holds or `limit` has passed.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+class JackServer {
+  public:
+    explicit JackServer(const std::filesystem::path& dir);
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string name_;
+    SupervisedChild jackd_;
+};
+
+struct LiveEditorOptions {
+    int width = 1600, height = 1500;
+    // Written as "defaults.json" before the program starts, when given.
+    std::optional<std::string> defaults_json;
+};
+
+class LiveEditor {
+  public:
+    LiveEditor(const JackServer& server, const std::filesystem::path& dir, int serial);
+
+    // Starts the tone and the program and waits for the window at its size
+    // and for a first text dump; the failure when any of that does not come.
+    std::optional<std::string> start(const LiveEditorOptions& options = {});
+
+    std::optional<ScreenTexts> texts() const { return read_screen_texts(dump_path_); }
+    // The newest dump for which `done` holds, or none after `limit`.
+    std::optional<ScreenTexts> texts_when(const std::function<bool(const ScreenTexts&)>& done,
+                                          std::chrono::milliseconds limit = 10s) const;
+    // A screenshot, kept as <shots>/<name>.png.
+    std::optional<Screenshot> shot(const std::string& name);
+    std::optional<WindowGeometry> geometry() { return screen_.geometry(window_); }
+
+    // The tone's second level (-9 dBFS).
+    void louder_tone() const { tone_->signal(SIGUSR1); }
+
+    std::filesystem::path config_dir() const { return home_ / "config" / "ostrel"; }
+    std::filesystem::path defaults_path() const { return config_dir() / "defaults.json"; }
+    std::string defaults_text() const;
+
+    SupervisedChild& program() { return *program_; }
+    std::string program_output() const { return program_ ? program_->output() : ""; }
+
+  private:
+    const JackServer& server_;
+    std::filesystem::path home_, dump_path_;
+    std::string tone_name_;
+    X11Screen screen_;
+    unsigned long window_ = 0;
+    std::unique_ptr<SupervisedChild> tone_, program_;
+};
+
+}  // namespace ostrel::e2e

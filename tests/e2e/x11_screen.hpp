@@ -1,0 +1,63 @@
+#pragma once
+// The test's X display as a user would touch it: finding the program's
+// window, its size as xwininfo reports it, moving and resizing it, pointer
+// input through xdotool, and screenshots read back as pixels and kept as PNG
+// files for a person to look at.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct _XDisplay;  // Xlib's Display
+
+namespace ostrel::e2e {
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+// The largest difference of one channel.
+int pixel_distance(Pixel a, Pixel b);
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // top row first
+    Pixel at(int x, int y) const;
+};
+
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+
+class X11Screen {
+  public:
+    X11Screen();  // the display in DISPLAY
+    ~X11Screen();
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+
+    bool open() const { return display_ != nullptr; }
+    // The mapped top-level window with this title.
+    std::optional<unsigned long> find_window(const std::string& title,
+                                             std::chrono::milliseconds limit);
+    // From xwininfo; none when it cannot tell.
+    std::optional<WindowGeometry> geometry(unsigned long window);
+    bool move_resize(unsigned long window, int x, int y, int width, int height);
+    // The window's pixels; also written to `png` when that is not empty.
+    std::optional<Screenshot> capture(unsigned long window, const std::string& png = "");
+
+  private:
+    ::_XDisplay* display_ = nullptr;
+};
+
+// Pointer input at root coordinates, through xdotool.
+bool pointer_move(int x, int y);
+bool pointer_click(int x, int y);
+// Presses at `from`, moves to `to` in `steps` steps `step_ms` apart, and
+// releases there.
+bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms);
+
+}  // namespace ostrel::e2e
