@@ -13,6 +13,7 @@
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/panel_context.hpp"
 #include "ostrel-ui/panel_grid.hpp"
+#include "ostrel-ui/targets_window.hpp"
 #include "ostrel-ui/theme.hpp"
 #include "ostrel-ui/top_bar.hpp"
 #include "window-bridge/ui_context.hpp"
@@ -21,7 +22,6 @@ namespace ostrel {
 namespace {
 
 constexpr float kBackgroundBleed = 12.0f;
-constexpr float kTargetsWindowWidth = 340.0f;
 constexpr float kGridGap = 4.0f;
 
 // The region grown by 12 points, in the theme's background. It is painted
@@ -35,17 +35,6 @@ void paint_background(const Theme& theme) {
     fill.Expand(kBackgroundBleed);
     fill.Add(central->Rect());
     paint_rect(Painter{central->DrawList, central->Rect()}, fill, 0.0f, theme.bg0);
-}
-
-// The Reference targets window while its open flag is set; its close
-// control clears the flag.
-void targets_window() {
-    bool& open = ui_memory<bool>(ui(), kTargetEditorOpenId, false);
-    if (!open) return;
-    ImGui::SetNextWindowSize(ImVec2(kTargetsWindowWidth, 0), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Reference targets###ostrel-target-editor", &open);
-    // The target list and the target form come with the targets window.
-    ImGui::End();
 }
 
 }  // namespace
@@ -68,7 +57,7 @@ PanelOutput editor_draw(InstanceState& instance, ModulesState& modules, const Pa
     editor_header(theme, target, input.snapshot);
     top_bar(instance, theme, target, input.targets, output);
     layout_toolbar(instance, theme);
-    targets_window();
+    reference_targets_window(input.targets, instance, output, theme);
     ImGui::Dummy(ImVec2(0, kGridGap));
 
     const PanelContext context{input.snapshot, input.history,     theme,

@@ -3,10 +3,14 @@
 // directory given as the only argument, for a person to look at: after ten
 // seconds of a -20 dBFS 1 kHz stereo sine ("editor-sine"), and of a louder
 // two-tone mix that fails the Spotify target, so the badge shows
-// ("editor-over-target").
+// ("editor-over-target"), and of the sine with the Reference targets window
+// open on a user target and a copy of EBU R 128 in the form with its message
+// ("editor-targets").
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
 #include "ostrel-ui/png_file.hpp"
+#include "ostrel-ui/targets_window.hpp"
+#include "ostrel-ui/top_bar.hpp"
 
 namespace ostrel {
 namespace {
@@ -55,12 +61,35 @@ std::vector<StereoFrame> loud_mix() {
     return frames;
 }
 
-bool snapshot(PanelRig& rig, const std::string& path, const std::vector<StereoFrame>& signal) {
+// The window open with a user target below the built-ins and a copy of
+// EBU R 128 in the form, after a Save that found a number it refused.
+void open_targets_window(PanelRig& rig, std::vector<ReferenceTarget>& targets) {
+    ReferenceTarget mine;
+    mine.id = "my-master";
+    mine.name = "My master";
+    mine.lufs = -11.0f;
+    mine.true_peak_max_dbtp = -0.8f;
+    mine.source = "user";
+    targets.push_back(mine);
+    ui_memory<bool>(*rig.ui, kTargetEditorOpenId, false) = true;
+    const auto ebu = std::find_if(targets.begin(), targets.end(),
+                                  [](const ReferenceTarget& t) { return t.id == "ebu-r128"; });
+    TargetDraft draft = target_draft_from(*ebu);
+    draft.id.clear();
+    draft.name += " (copy)";
+    draft.true_peak = "1,5";
+    draft.message = kNumbersMessage;
+    ui_memory<std::optional<TargetDraft>>(*rig.ui, kTargetEditorDraftId) = draft;
+}
+
+bool snapshot(PanelRig& rig, const std::string& path, const std::vector<StereoFrame>& signal,
+              bool targets_open = false) {
     PanelFixture f = panel_fixture_new();
     MeterEngine meter = meter_new(true, 0, kRate);
     panel_fixture_feed(f, meter, signal);
     InstanceState instance;
-    const std::vector<ReferenceTarget> targets = builtin_targets();
+    std::vector<ReferenceTarget> targets = builtin_targets();
+    if (targets_open) open_targets_window(rig, targets);
     const RigFrame frame = central_frame();
     panel_rig_run(rig, frame, [&] {
         const PanelInput input{f.snapshot, *f.history, targets, f.sample_rate, nullptr};
@@ -84,7 +113,8 @@ int run(const std::string& dir) {
     }
     const double minus_20_dbfs = std::pow(10.0, -20.0 / 20.0);
     const bool ok = snapshot(*rig, dir + "/editor-sine.png", sine(minus_20_dbfs)) &&
-                    snapshot(*rig, dir + "/editor-over-target.png", loud_mix());
+                    snapshot(*rig, dir + "/editor-over-target.png", loud_mix()) &&
+                    snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs), true);
     return ok ? 0 : 1;
 }
 
