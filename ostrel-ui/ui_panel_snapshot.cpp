@@ -7,7 +7,9 @@
 // ("-pink-noise"), the Spectrum, Spectrum Bars and Spectrogram after the
 // same two signals (the Spectrogram turning to "Peak" halfway through the
 // noise), the whole default panel grid at 1600 × 1500 after two
-// seconds of the tones over pink noise ("grid"), and one of the drawing
+// seconds of the tones over pink noise ("grid"), the Waterfall after ten
+// seconds of pink noise, as it opens and with the wall on a turned view
+// ("-pink-noise", "-wall-pink-noise"), and one of the drawing
 // vocabulary, into the directory given as the only argument, for a person
 // to look at.
 #include <algorithm>
@@ -131,6 +133,19 @@ void play_spectrogram(PanelRig& rig, RigFrame frame, PanelFixture& fixture, Mete
         panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
         fixture.fixed_colormap = at >= switch_at;
         panel_rig_draw(rig, frame, fixture, PanelKind::Spectrogram);
+    }
+}
+
+// The Waterfall's rows reach the GPU while it draws: play the frames as
+// editor frames through the rig that renders.
+void play_waterfall(PanelRig& rig, RigFrame frame, PanelFixture& fixture, MeterEngine& meter,
+                    std::span<const StereoFrame> frames) {
+    frame.passes = 1;
+    frame.dt = static_cast<double>(kFramesPerEditorFrame) / kRate;
+    for (std::size_t at = 0; at < frames.size(); at += kFramesPerEditorFrame) {
+        const std::size_t n = std::min(kFramesPerEditorFrame, frames.size() - at);
+        panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
+        panel_rig_draw(rig, frame, fixture, PanelKind::Waterfall);
     }
 }
 
@@ -334,6 +349,20 @@ int run(const std::string& dir) {
             });
             if (!ok) return 1;
         }
+    }
+    {
+        PanelFixture live = panel_fixture_new();
+        MeterEngine live_meter = meter_new(true, 0, kRate);
+        play_waterfall(*rig, frame, live, live_meter, pink_noise(level_frames));
+        const auto waterfall = [&] {
+            draw_module(*live.state, PanelKind::Waterfall, panel_fixture_context(live),
+                        live.waterfall, live.fixed_colormap);
+        };
+        if (!snapshot("waterfall-pink-noise", waterfall)) return 1;
+        live.waterfall.wall = true;
+        live.waterfall.rotate = 0.18f;
+        live.waterfall.angle = 0.35f;
+        if (!snapshot("waterfall-wall-pink-noise", waterfall)) return 1;
     }
     {
         PanelFixture live = panel_fixture_new();
