@@ -5,18 +5,23 @@
 // two-tone mix that fails the Spotify target, so the badge shows
 // ("editor-over-target"), and of the sine with the Reference targets window
 // open on a user target and a copy of EBU R 128 in the form with its message
-// ("editor-targets").
+// ("editor-targets"), and with two saved layout presets in the open presets
+// combo while a third is being named ("editor-layout-presets").
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ostrel-core/instance_state.hpp"
+#include "ostrel-core/layout_presets.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/editor_draw.hpp"
+#include "ostrel-ui/layout_toolbar.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
 #include "ostrel-ui/png_file.hpp"
 #include "ostrel-ui/targets_window.hpp"
@@ -82,19 +87,45 @@ void open_targets_window(PanelRig& rig, std::vector<ReferenceTarget>& targets) {
     ui_memory<std::optional<TargetDraft>>(*rig.ui, kTargetEditorDraftId) = draft;
 }
 
+// Two saved presets in the toolbar's list, and a name being typed.
+void name_layout_preset(PanelRig& rig) {
+    ui_memory<bool>(*rig.ui, kTargetEditorOpenId, false) = false;
+    LayoutState wide;
+    wide.columns = 4;
+    ui_memory<std::optional<std::vector<LayoutPreset>>>(*rig.ui, kLayoutPresetsId) =
+        std::vector<LayoutPreset>{{"Mixing", compact_layout()}, {"Broadcast wall", wide}};
+    ui_memory<std::optional<std::string>>(*rig.ui, kLayoutNamingId) = "Mastering";
+}
+
+// A frame that clicks the text drawn last frame as `text`, then one more.
+void click_text(PanelRig& rig, const std::function<void()>& draw, std::string_view text) {
+    const auto e = std::find_if(rig.log.entries.begin(), rig.log.entries.end(),
+                                [&](const LoggedText& t) { return t.text == text; });
+    if (e == rig.log.entries.end()) return;
+    const ImVec2 at = e->rect.GetCenter();
+    RigFrame frame = central_frame();
+    frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::primary, true, {}}},
+                    {EvPointerButton{at, PointerButton::primary, false, {}}}};
+    panel_rig_run(rig, frame, draw);
+    panel_rig_run(rig, central_frame(), draw);
+}
+
 bool snapshot(PanelRig& rig, const std::string& path, const std::vector<StereoFrame>& signal,
-              bool targets_open = false) {
+              bool targets_open = false, bool presets_open = false) {
     PanelFixture f = panel_fixture_new();
     MeterEngine meter = meter_new(true, 0, kRate);
     panel_fixture_feed(f, meter, signal);
     InstanceState instance;
     std::vector<ReferenceTarget> targets = builtin_targets();
     if (targets_open) open_targets_window(rig, targets);
+    if (presets_open) name_layout_preset(rig);
     const RigFrame frame = central_frame();
-    panel_rig_run(rig, frame, [&] {
+    const std::function<void()> draw = [&] {
         const PanelInput input{f.snapshot, *f.history, targets, f.sample_rate, nullptr};
         editor_draw(instance, *f.state, input);
-    });
+    };
+    panel_rig_run(rig, frame, draw);
+    if (presets_open) click_text(rig, draw, "layout");
     const auto width = static_cast<std::uint32_t>(frame.screen.x);
     const auto height = static_cast<std::uint32_t>(frame.screen.y);
     if (auto written = write_png(path, width, height, rig.pixels); !written) {
@@ -112,9 +143,11 @@ int run(const std::string& dir) {
         return 1;
     }
     const double minus_20_dbfs = std::pow(10.0, -20.0 / 20.0);
-    const bool ok = snapshot(*rig, dir + "/editor-sine.png", sine(minus_20_dbfs)) &&
-                    snapshot(*rig, dir + "/editor-over-target.png", loud_mix()) &&
-                    snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs), true);
+    const bool ok =
+        snapshot(*rig, dir + "/editor-sine.png", sine(minus_20_dbfs)) &&
+        snapshot(*rig, dir + "/editor-over-target.png", loud_mix()) &&
+        snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs), true) &&
+        snapshot(*rig, dir + "/editor-layout-presets.png", sine(minus_20_dbfs), false, true);
     return ok ? 0 : 1;
 }
 

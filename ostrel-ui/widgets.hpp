@@ -49,12 +49,16 @@ void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c);
 // A combo box `width` points wide whose closed face shows `shown` in colour
 // c whatever is chosen; while it is open, menu() fills its popup. The
 // toolkit paints a combo's own preview in one colour for every combo, so the
-// face's text is painted over the frame instead.
+// face's text is painted over the frame instead. The popup keeps the
+// toolkit's default padding also inside a window that has none.
 template <typename Menu>
 void combo_box(const char* id, std::string_view shown, float width, Color c, Menu menu) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(id, nullptr)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
+    const bool open = ImGui::BeginCombo(id, nullptr);
+    ImGui::PopStyleVar();
+    if (open) {
         menu();
         ImGui::EndCombo();
     }
