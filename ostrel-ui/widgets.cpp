@@ -90,8 +90,8 @@ bool menu_entry(std::string_view label, bool selected, float width) {
     const bool clicked =
         width > 0 ? ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_None,
                                       ImVec2(std::max(width, size.x), size.y))
-                  : ImGui::Selectable("##menu-entry", selected,
-                                      ImGuiSelectableFlags_SpanAvailWidth, size);
+                  : ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_SpanAvailWidth,
+                                      size);
     ImGui::PopID();
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
     ImGui::GetWindowDrawList()->AddText(at, text, label.data(), end);
