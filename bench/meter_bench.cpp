@@ -28,14 +28,14 @@ constexpr std::size_t kBlock = 960;
 
 // 60 s of seeded stereo noise, interleaved.
 const std::vector<double>& noise() {
-    static const std::vector<double> buffer = [] {
+    static const std::vector<double> kNoise = [] {
         std::mt19937_64 rng(1770);
         std::uniform_real_distribution<double> dist(-0.5, 0.5);
         std::vector<double> b(2 * kNoiseFrames);
         for (double& x : b) x = dist(rng);
         return b;
     }();
-    return buffer;
+    return kNoise;
 }
 
 void drain(ostrel::MeterEngine& m) {

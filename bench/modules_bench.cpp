@@ -23,7 +23,7 @@ constexpr std::int64_t kTypicalFrames = 720;
 
 // A 1 kHz tone in seeded noise, stereo.
 const std::vector<ostrel::StereoFrame>& audio() {
-    static const std::vector<ostrel::StereoFrame> frames = [] {
+    static const std::vector<ostrel::StereoFrame> kFrames = [] {
         std::mt19937 rng(3101);
         std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
         std::vector<ostrel::StereoFrame> f(kMaxFrames);
@@ -34,7 +34,7 @@ const std::vector<ostrel::StereoFrame>& audio() {
         }
         return f;
     }();
-    return frames;
+    return kFrames;
 }
 
 std::span<const ostrel::StereoFrame> first_frames(std::int64_t n) {

@@ -13,8 +13,8 @@
 namespace {
 
 const std::string& instance_text() {
-    static const std::string text = ostrel::instance_state_to_pretty_json(ostrel::InstanceState{});
-    return text;
+    static const std::string kText = ostrel::instance_state_to_pretty_json(ostrel::InstanceState{});
+    return kText;
 }
 
 // nlohmann's parse without exceptions: a discarded value on malformed text.

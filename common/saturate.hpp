@@ -13,11 +13,11 @@ namespace ostrel {
 template <std::integral I, std::floating_point F>
 constexpr I saturating_cast(F x) noexcept {
     if (std::isnan(x)) return 0;
-    constexpr F lo = static_cast<F>(std::numeric_limits<I>::min());
+    constexpr F kLo = static_cast<F>(std::numeric_limits<I>::min());
     // max() may not be representable; compare against 2^digits instead.
-    constexpr F hi_excl = static_cast<F>(std::numeric_limits<I>::max() / 2 + 1) * F(2);
-    if (x <= lo) return std::numeric_limits<I>::min();
-    if (x >= hi_excl) return std::numeric_limits<I>::max();
+    constexpr F kHiExcl = static_cast<F>(std::numeric_limits<I>::max() / 2 + 1) * F(2);
+    if (x <= kLo) return std::numeric_limits<I>::min();
+    if (x >= kHiExcl) return std::numeric_limits<I>::max();
     return static_cast<I>(x);
 }
 

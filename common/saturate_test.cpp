@@ -11,7 +11,7 @@ using ostrel::saturating_cast;
 using ostrel::saturating_round;
 
 TEST(SaturatingCast, BoundsNanAndTruncation) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         double in;
         int64_t want_i32;
@@ -22,8 +22,8 @@ TEST(SaturatingCast, BoundsNanAndTruncation) {
         {1.9, 1, 1},
         {-1.9, -1, 0},
         {std::numeric_limits<double>::quiet_NaN(), 0, 0},
-        {inf, INT32_MAX, UINT32_MAX},
-        {-inf, INT32_MIN, 0},
+        {kInf, INT32_MAX, UINT32_MAX},
+        {-kInf, INT32_MIN, 0},
         {4294967296.0, INT32_MAX, UINT32_MAX},
         {4294967295.0, INT32_MAX, UINT32_MAX},
         {2147483647.5, INT32_MAX, 2147483647},

@@ -14,8 +14,8 @@ namespace ostrel::fw {
 namespace {
 
 const auto& log() {
-    static const auto l = log_target("alsa");
-    return l;
+    static const auto kLogger = log_target("alsa");
+    return kLogger;
 }
 
 // "@default" stands for the host's default device.

@@ -14,8 +14,8 @@ namespace ostrel::fw {
 namespace {
 
 const auto& log() {
-    static const auto l = log_target("jack");
-    return l;
+    static const auto kLogger = log_target("jack");
+    return kLogger;
 }
 
 void jack_message(const char* text) { log()->debug("{}", text); }

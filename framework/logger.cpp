@@ -21,8 +21,8 @@ std::shared_ptr<spdlog::logger> log_target(const std::string& source) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     if (auto existing = spdlog::get(source)) return existing;
-    static const auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-    auto logger = std::make_shared<spdlog::logger>(source, sink);
+    static const auto kSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    auto logger = std::make_shared<spdlog::logger>(source, kSink);
     logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e %^%l%$ %n] %v", spdlog::pattern_time_type::local);
     logger->set_level(configured_level());
     spdlog::register_logger(logger);

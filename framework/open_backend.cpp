@@ -9,8 +9,8 @@ namespace ostrel::fw {
 namespace {
 
 const auto& log() {
-    static const auto l = log_target("standalone");
-    return l;
+    static const auto kLogger = log_target("standalone");
+    return kLogger;
 }
 
 // The openers own copies: a helper that is given up on may run on.

@@ -16,8 +16,8 @@ namespace ostrel::fw {
 namespace {
 
 const auto& log() {
-    static const auto l = log_target("standalone");
-    return l;
+    static const auto kLogger = log_target("standalone");
+    return kLogger;
 }
 
 // Blocks SIGINT and SIGTERM for the threads started from here on and

@@ -7,7 +7,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr JsonField<AudioPrefs> fields[] = {
+constexpr JsonField<AudioPrefs> kFields[] = {
     json_field<&AudioPrefs::input_device>("input_device"),
     json_field<&AudioPrefs::output_device>("output_device"),
     json_field<&AudioPrefs::monitor_mute>("monitor_mute"),
@@ -16,10 +16,10 @@ constexpr JsonField<AudioPrefs> fields[] = {
 }  // namespace
 
 JsonRead read_json(JsonRef v, AudioPrefs& out) {
-    return read_record<AudioPrefs>(v, out, fields, "struct AudioPrefs");
+    return read_record<AudioPrefs>(v, out, kFields, "struct AudioPrefs");
 }
 
-void write_json(JsonWriter& w, const AudioPrefs& p) { write_record<AudioPrefs>(w, p, fields); }
+void write_json(JsonWriter& w, const AudioPrefs& p) { write_record<AudioPrefs>(w, p, kFields); }
 
 AudioPrefs load_audio_prefs() {
     return load_settings_file<AudioPrefs>(audio_prefs_path()).value_or(AudioPrefs{});

@@ -12,7 +12,7 @@ namespace ostrel {
 namespace {
 
 // "Ostrel" split at white space, each word lower-cased, joined.
-constexpr const char* app_dir_name = "ostrel";
+constexpr const char* kAppDirName = "ostrel";
 
 std::optional<std::string> account_home_dir() {
     long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> config_dir_for(
     std::filesystem::path base = xdg_config_home != nullptr && xdg_config_home[0] == '/'
                                      ? std::filesystem::path(xdg_config_home)
                                      : home_dir / ".config";
-    return base / app_dir_name;
+    return base / kAppDirName;
 }
 
 std::optional<std::filesystem::path> config_dir() {

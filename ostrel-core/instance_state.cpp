@@ -7,7 +7,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr JsonField<InstanceState> fields[] = {
+constexpr JsonField<InstanceState> kFields[] = {
     json_field<&InstanceState::v>("v"),
     json_field<&InstanceState::layout>("layout"),
     json_field<&InstanceState::theme>("theme"),
@@ -22,11 +22,11 @@ constexpr JsonField<InstanceState> fields[] = {
 }  // namespace
 
 JsonRead read_json(JsonRef v, InstanceState& out) {
-    return read_record<InstanceState>(v, out, fields, "struct InstanceState");
+    return read_record<InstanceState>(v, out, kFields, "struct InstanceState");
 }
 
 void write_json(JsonWriter& w, const InstanceState& s) {
-    write_record<InstanceState>(w, s, fields);
+    write_record<InstanceState>(w, s, kFields);
 }
 
 std::optional<InstanceState> instance_state_from_json(std::string_view text) {

@@ -18,10 +18,10 @@ namespace ostrel {
 
 // The record's layout version; states read with 0 or 1 are migrated by the
 // editor.
-inline constexpr std::uint32_t instance_state_version = 2;
+inline constexpr std::uint32_t kInstanceStateVersion = 2;
 
 struct InstanceState {
-    std::uint32_t v = instance_state_version;
+    std::uint32_t v = kInstanceStateVersion;
     LayoutState layout;
     std::string theme = "aurora";
     std::optional<std::string> accent;

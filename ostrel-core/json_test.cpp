@@ -53,18 +53,18 @@ TEST(JsonTree, RefusesWhatIsNotExactlyOneValue) {
 }
 
 TEST(JsonTree, DeepNestingNeitherOverflowsNorFails) {
-    constexpr int depth = 50000;
-    std::string deep(depth, '[');
-    deep.append(depth, ']');
+    constexpr int kDepth = 50000;
+    std::string deep(kDepth, '[');
+    deep.append(kDepth, ']');
     auto doc = parse_json(deep);
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc.value().nodes.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(doc.value().nodes.size(), static_cast<std::size_t>(kDepth));
 
     // Deep inside an unknown key the record is still read; under a known key
     // it fails without descending.
     EXPECT_TRUE(instance_state_from_json("{\"x\": " + deep + ", \"v\": 5}"));
     EXPECT_FALSE(instance_state_from_json("{\"layout\": " + deep + "}"));
-    std::string unclosed(depth, '{');
+    std::string unclosed(kDepth, '{');
     EXPECT_FALSE(parse_json(unclosed));
 }
 

@@ -160,7 +160,7 @@ class TreeBuilder {
                 nodes_.back().key = std::move(pending_key_);
                 pending_key_.clear();
             }
-            if (parent.last_child == json_no_node) {
+            if (parent.last_child == kJsonNoNode) {
                 nodes_[parent.index].first_child = index;
             } else {
                 nodes_[parent.last_child].next_sibling = index;
@@ -175,7 +175,7 @@ class TreeBuilder {
         return true;
     }
     bool open(JsonKind kind) {
-        stack_.push_back({add_index(kind), json_no_node});
+        stack_.push_back({add_index(kind), kJsonNoNode});
         return true;
     }
     bool close() {

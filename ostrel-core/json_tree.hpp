@@ -34,7 +34,7 @@ struct JsonError {
 // "<message> at line L column C", or the message alone without a position.
 std::string json_error_text(const JsonError& e);
 
-inline constexpr std::uint32_t json_no_node = UINT32_MAX;
+inline constexpr std::uint32_t kJsonNoNode = UINT32_MAX;
 
 struct JsonNode {
     JsonKind kind = JsonKind::Null;
@@ -47,8 +47,8 @@ struct JsonNode {
     std::size_t line = 0;
     std::size_t column = 0;
     std::uint32_t size = 0;  // number of children of an array or object
-    std::uint32_t first_child = json_no_node;
-    std::uint32_t next_sibling = json_no_node;
+    std::uint32_t first_child = kJsonNoNode;
+    std::uint32_t next_sibling = kJsonNoNode;
 };
 
 // A view of one node; valid while its document lives.
@@ -57,7 +57,7 @@ class JsonRef {
     JsonRef(const std::vector<JsonNode>* nodes, std::uint32_t index)
         : nodes_(nodes), index_(index) {}
 
-    explicit operator bool() const { return index_ != json_no_node; }
+    explicit operator bool() const { return index_ != kJsonNoNode; }
     const JsonNode& node() const { return (*nodes_)[index_]; }
     JsonKind kind() const { return node().kind; }
     const std::string& key() const { return node().key; }

@@ -42,9 +42,9 @@ float float_from_literal(const JsonNode& n) {
     auto [ptr, ec] = std::from_chars(first, last, f);
     if (ec == std::errc() && ptr == last) return f;
     // Beyond the float range (the parser has refused non-finite doubles).
-    constexpr double max = std::numeric_limits<float>::max();
-    if (n.float_value > max) return std::numeric_limits<float>::infinity();
-    if (n.float_value < -max) return -std::numeric_limits<float>::infinity();
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    if (n.float_value > kFloatMax) return std::numeric_limits<float>::infinity();
+    if (n.float_value < -kFloatMax) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(n.float_value);
 }
 

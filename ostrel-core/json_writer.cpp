@@ -15,7 +15,7 @@ std::string format_float32(float v) {
 }
 
 void append_json_string(std::string& out, std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
+    static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
@@ -44,8 +44,8 @@ void append_json_string(std::string& out, std::string_view s) {
             default:
                 if (c < 0x20) {
                     out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
                 } else {
                     out += ch;
                 }

@@ -7,12 +7,12 @@ namespace ostrel {
 
 namespace {
 
-constexpr JsonField<LayoutPreset> preset_fields[] = {
+constexpr JsonField<LayoutPreset> kPresetFields[] = {
     json_field<&LayoutPreset::name>("name", JsonPresence::Required),
     json_field<&LayoutPreset::layout>("layout", JsonPresence::Required),
 };
 
-constexpr JsonField<LayoutPresetFile> file_fields[] = {
+constexpr JsonField<LayoutPresetFile> kFileFields[] = {
     json_field<&LayoutPresetFile::version>("version", JsonPresence::Required),
     json_field<&LayoutPresetFile::presets>("presets", JsonPresence::Required),
 };
@@ -20,19 +20,19 @@ constexpr JsonField<LayoutPresetFile> file_fields[] = {
 }  // namespace
 
 JsonRead read_json(JsonRef v, LayoutPreset& out) {
-    return read_record<LayoutPreset>(v, out, preset_fields, "struct LayoutPreset");
+    return read_record<LayoutPreset>(v, out, kPresetFields, "struct LayoutPreset");
 }
 
 void write_json(JsonWriter& w, const LayoutPreset& p) {
-    write_record<LayoutPreset>(w, p, preset_fields);
+    write_record<LayoutPreset>(w, p, kPresetFields);
 }
 
 JsonRead read_json(JsonRef v, LayoutPresetFile& out) {
-    return read_record<LayoutPresetFile>(v, out, file_fields, "struct LayoutPresetFile");
+    return read_record<LayoutPresetFile>(v, out, kFileFields, "struct LayoutPresetFile");
 }
 
 void write_json(JsonWriter& w, const LayoutPresetFile& f) {
-    write_record<LayoutPresetFile>(w, f, file_fields);
+    write_record<LayoutPresetFile>(w, f, kFileFields);
 }
 
 std::vector<LayoutPreset> load_layout_presets() {

@@ -13,7 +13,7 @@ struct DefaultPlacement {
 };
 
 // The default order, which is not the kinds' own order.
-constexpr DefaultPlacement defaults[panel_kind_count] = {
+constexpr DefaultPlacement kDefaults[kPanelKindCount] = {
     {PanelKind::Spectrum, 4, 3},    {PanelKind::SpectrumBars, 2, 2},
     {PanelKind::Spectrogram, 2, 3}, {PanelKind::Goniometer, 2, 2},
     {PanelKind::Waveform, 2, 3},    {PanelKind::Waterfall, 3, 4},
@@ -24,7 +24,7 @@ constexpr DefaultPlacement defaults[panel_kind_count] = {
     {PanelKind::TrackInfo, 2, 4},
 };
 
-constexpr JsonField<LayoutState> fields[] = {
+constexpr JsonField<LayoutState> kFields[] = {
     json_field<&LayoutState::columns>("columns"),
     json_field<&LayoutState::order>("order"),
     json_field<&LayoutState::enabled>("enabled"),
@@ -37,20 +37,20 @@ constexpr JsonField<LayoutState> fields[] = {
 
 std::vector<PanelKind> default_panel_order() {
     std::vector<PanelKind> order;
-    order.reserve(panel_kind_count);
-    for (const DefaultPlacement& d : defaults) order.push_back(d.kind);
+    order.reserve(kPanelKindCount);
+    for (const DefaultPlacement& d : kDefaults) order.push_back(d.kind);
     return order;
 }
 
 PanelMap<std::uint8_t> default_panel_heights() {
     PanelMap<std::uint8_t> heights;
-    for (const DefaultPlacement& d : defaults) heights[d.kind] = d.height;
+    for (const DefaultPlacement& d : kDefaults) heights[d.kind] = d.height;
     return heights;
 }
 
 PanelMap<std::uint8_t> default_panel_spans() {
     PanelMap<std::uint8_t> spans;
-    for (const DefaultPlacement& d : defaults) spans[d.kind] = d.span;
+    for (const DefaultPlacement& d : kDefaults) spans[d.kind] = d.span;
     return spans;
 }
 
@@ -62,9 +62,9 @@ LayoutState compact_layout() {
 }
 
 JsonRead read_json(JsonRef v, LayoutState& out) {
-    return read_record<LayoutState>(v, out, fields, "struct LayoutState");
+    return read_record<LayoutState>(v, out, kFields, "struct LayoutState");
 }
 
-void write_json(JsonWriter& w, const LayoutState& s) { write_record<LayoutState>(w, s, fields); }
+void write_json(JsonWriter& w, const LayoutState& s) { write_record<LayoutState>(w, s, kFields); }
 
 }  // namespace ostrel

@@ -11,7 +11,7 @@ struct KindNames {
     std::string_view title;
 };
 
-constexpr KindNames names[panel_kind_count] = {
+constexpr KindNames kNames[kPanelKindCount] = {
     {"spectrum", "Spectrum"},
     {"spectrum-bars", "Spectrum Bars"},
     {"spectrogram", "Spectrogram"},
@@ -40,19 +40,19 @@ JsonRead read_kind_name(JsonRef at, std::string_view name, PanelKind& out) {
 
 }  // namespace
 
-const std::array<PanelKind, panel_kind_count> all_panel_kinds = [] {
-    std::array<PanelKind, panel_kind_count> kinds{};
-    for (std::size_t i = 0; i < panel_kind_count; ++i) kinds[i] = static_cast<PanelKind>(i);
+const std::array<PanelKind, kPanelKindCount> all_panel_kinds = [] {
+    std::array<PanelKind, kPanelKindCount> kinds{};
+    for (std::size_t i = 0; i < kPanelKindCount; ++i) kinds[i] = static_cast<PanelKind>(i);
     return kinds;
 }();
 
-std::string_view panel_kind_name(PanelKind k) { return names[index_of(k)].persisted; }
+std::string_view panel_kind_name(PanelKind k) { return kNames[index_of(k)].persisted; }
 
-std::string_view panel_kind_title(PanelKind k) { return names[index_of(k)].title; }
+std::string_view panel_kind_title(PanelKind k) { return kNames[index_of(k)].title; }
 
 std::optional<PanelKind> panel_kind_from_name(std::string_view name) {
-    for (std::size_t i = 0; i < panel_kind_count; ++i) {
-        if (names[i].persisted == name) return static_cast<PanelKind>(i);
+    for (std::size_t i = 0; i < kPanelKindCount; ++i) {
+        if (kNames[i].persisted == name) return static_cast<PanelKind>(i);
     }
     return std::nullopt;
 }

@@ -29,10 +29,10 @@ enum class PanelKind : std::uint8_t {
     Overview,
 };
 
-inline constexpr std::size_t panel_kind_count = 15;
+inline constexpr std::size_t kPanelKindCount = 15;
 
 // Every kind in value order.
-extern const std::array<PanelKind, panel_kind_count> all_panel_kinds;
+extern const std::array<PanelKind, kPanelKindCount> all_panel_kinds;
 
 // The persisted name ("bit-monitor").
 std::string_view panel_kind_name(PanelKind k);

@@ -71,8 +71,8 @@ TEST(SettingsGolden, CompactLayoutHasUnitSizesAndTheDefaultOrder) {
     EXPECT_EQ(c.order, default_panel_order());
     EXPECT_EQ(c.columns, 8);
     EXPECT_EQ(c.row_height, 104);
-    ASSERT_EQ(c.heights.size(), panel_kind_count);
-    ASSERT_EQ(c.spans.size(), panel_kind_count);
+    ASSERT_EQ(c.heights.size(), kPanelKindCount);
+    ASSERT_EQ(c.spans.size(), kPanelKindCount);
     for (PanelKind k : all_panel_kinds) {
         EXPECT_EQ(c.heights.at(k), 1);
         EXPECT_EQ(c.spans.at(k), 1);

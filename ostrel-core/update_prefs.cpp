@@ -7,7 +7,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr JsonField<UpdatePrefs> fields[] = {
+constexpr JsonField<UpdatePrefs> kFields[] = {
     json_field<&UpdatePrefs::enabled>("enabled"),
     json_field<&UpdatePrefs::last_check_unix>("last_check_unix"),
 };
@@ -15,10 +15,10 @@ constexpr JsonField<UpdatePrefs> fields[] = {
 }  // namespace
 
 JsonRead read_json(JsonRef v, UpdatePrefs& out) {
-    return read_record<UpdatePrefs>(v, out, fields, "struct UpdatePrefs");
+    return read_record<UpdatePrefs>(v, out, kFields, "struct UpdatePrefs");
 }
 
-void write_json(JsonWriter& w, const UpdatePrefs& p) { write_record<UpdatePrefs>(w, p, fields); }
+void write_json(JsonWriter& w, const UpdatePrefs& p) { write_record<UpdatePrefs>(w, p, kFields); }
 
 UpdatePrefs load_update_prefs() {
     return load_settings_file<UpdatePrefs>(update_prefs_path()).value_or(UpdatePrefs{});

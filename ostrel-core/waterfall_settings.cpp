@@ -6,7 +6,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr JsonField<WaterfallSettings> fields[] = {
+constexpr JsonField<WaterfallSettings> kFields[] = {
     json_field<&WaterfallSettings::rotate>("rotate"),
     json_field<&WaterfallSettings::angle>("angle"),
     json_field<&WaterfallSettings::projector>("projector"),
@@ -20,11 +20,11 @@ constexpr JsonField<WaterfallSettings> fields[] = {
 }  // namespace
 
 JsonRead read_json(JsonRef v, WaterfallSettings& out) {
-    return read_record<WaterfallSettings>(v, out, fields, "struct WaterfallSettings");
+    return read_record<WaterfallSettings>(v, out, kFields, "struct WaterfallSettings");
 }
 
 void write_json(JsonWriter& w, const WaterfallSettings& s) {
-    write_record<WaterfallSettings>(w, s, fields);
+    write_record<WaterfallSettings>(w, s, kFields);
 }
 
 }  // namespace ostrel

@@ -39,8 +39,8 @@ MediaError unsupported_rate(std::uint32_t sample_rate) {
 }
 
 std::error_code not_a_regular_file() noexcept {
-    static const MediaOpenCategory category;
-    return {1, category};
+    static const MediaOpenCategory kCategory;
+    return {1, kCategory};
 }
 
 }  // namespace ostrel

@@ -5,7 +5,7 @@
 namespace ostrel {
 
 const fw::PluginInfo& plugin_info() {
-    static const fw::PluginInfo info{
+    static const fw::PluginInfo kInfo{
         .name = "Ostrel",
         .vendor = "Kelvarin",
         .url = "https://kelvarin.com/ostrel",
@@ -18,7 +18,7 @@ const fw::PluginInfo& plugin_info() {
         .clap_features = {"audio-effect", "analyzer", "stereo", "utility"},
         .audio_io_layouts = {{2, 2, {2}, {}}, {2, 2, {}, {}}, {1, 1, {}, {}}},
     };
-    return info;
+    return kInfo;
 }
 
 }  // namespace ostrel

@@ -64,16 +64,16 @@ void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params) {
     std::int32_t& drawn = ui_memory<std::int32_t>(ui, "ostrel-analyze-drawn", -1);
     if (drawn != params.analyze.value()) ui_request_repaint(ui);
     drawn = params.analyze.value();
-    const bool sidechain = drawn == analyze_pre_sidechain;
+    const bool sidechain = drawn == kAnalyzePreSidechain;
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Analyze");
     ImGui::SameLine();
     if (selectable_button("Post (main)", !sidechain)) {
-        set_analysis_source(setter, params, analyze_post_main);
+        set_analysis_source(setter, params, kAnalyzePostMain);
     }
     ImGui::SameLine();
     if (selectable_button("Pre (sidechain)", sidechain)) {
-        set_analysis_source(setter, params, analyze_pre_sidechain);
+        set_analysis_source(setter, params, kAnalyzePreSidechain);
     }
     ImGui::SameLine();
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

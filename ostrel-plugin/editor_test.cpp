@@ -133,14 +133,14 @@ TEST(EditorFrame, WithoutTheSelfTestTheCounterStays) {
 TEST(AnalysisSource, SetsThroughTheHostContextOnlyWhenItChanges) {
     test::EditorRig rig;
     PluginParams& p = *rig.object->params;
-    set_analysis_source(rig.setter, p, analyze_post_main);
+    set_analysis_source(rig.setter, p, kAnalyzePostMain);
     EXPECT_THAT(rig.setter.calls, IsEmpty());
-    set_analysis_source(rig.setter, p, analyze_pre_sidechain);
+    set_analysis_source(rig.setter, p, kAnalyzePreSidechain);
     EXPECT_THAT(rig.setter.calls,
                 ElementsAre("begin Analyze", "set Analyze 1.000000", "end Analyze"));
     rig.setter.calls.clear();
-    p.analyze.set_value(analyze_pre_sidechain);
-    set_analysis_source(rig.setter, p, analyze_post_main);
+    p.analyze.set_value(kAnalyzePreSidechain);
+    set_analysis_source(rig.setter, p, kAnalyzePostMain);
     EXPECT_THAT(rig.setter.calls,
                 ElementsAre("begin Analyze", "set Analyze 0.000000", "end Analyze"));
 }

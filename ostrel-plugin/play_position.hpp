@@ -15,26 +15,24 @@ class PlayPosition {
 
     // Editor side: a seek or "Stop". Always wins over a block in flight.
     void store(std::uint64_t frame) noexcept {
-        const std::uint64_t tag = (word_.load() >> k_frame_bits) + 1;
-        word_.store(tag << k_frame_bits | (frame & k_frame_mask));
+        const std::uint64_t tag = (word_.load() >> kFrameBits) + 1;
+        word_.store(tag << kFrameBits | (frame & kFrameMask));
     }
 
     // Audio side: the tagged position, read before the playing flag...
     std::uint64_t snapshot() const noexcept { return word_.load(); }
-    static std::uint64_t frame_of(std::uint64_t snapshot) noexcept {
-        return snapshot & k_frame_mask;
-    }
+    static std::uint64_t frame_of(std::uint64_t snapshot) noexcept { return snapshot & kFrameMask; }
     // ...then moved to `frame` unless the editor wrote since `seen`.
     bool advance(std::uint64_t seen, std::uint64_t frame) noexcept {
-        const std::uint64_t next = (seen & ~k_frame_mask) | (frame & k_frame_mask);
+        const std::uint64_t next = (seen & ~kFrameMask) | (frame & kFrameMask);
         return word_.compare_exchange_strong(seen, next);
     }
 
   private:
     // 2^40 frames is over 250 days at 48 kHz; 24 bits of tag cannot wrap
     // within one block.
-    static constexpr int k_frame_bits = 40;
-    static constexpr std::uint64_t k_frame_mask = (std::uint64_t{1} << k_frame_bits) - 1;
+    static constexpr int kFrameBits = 40;
+    static constexpr std::uint64_t kFrameMask = (std::uint64_t{1} << kFrameBits) - 1;
     std::atomic<std::uint64_t> word_{0};
 };
 

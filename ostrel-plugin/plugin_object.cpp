@@ -10,7 +10,7 @@ namespace ostrel {
 PluginObject plugin_default() {
     route_settings_problems_to_logger();
     auto [snapshot_writer, snapshot_reader] = fw::make_triple_slot(initial_meter_snapshot());
-    auto [sample_producer, sample_consumer] = fw::make_spsc_ring<StereoFrame>(sample_ring_frames);
+    auto [sample_producer, sample_consumer] = fw::make_spsc_ring<StereoFrame>(kSampleRingFrames);
     const SharedCells cells{std::make_shared<F32Cell>(48000.0f),
                             std::make_shared<F64Cell>(std::nan("")),
                             std::make_shared<FlagCell>(false),

@@ -7,7 +7,7 @@
 namespace ostrel {
 
 PluginParams::PluginParams()
-    : analyze("Analyze", {"Post (main)", "Pre (sidechain)"}, analyze_post_main),
+    : analyze("Analyze", {"Post (main)", "Pre (sidechain)"}, kAnalyzePostMain),
       reset("Reset Measurement", false),
       editor_window(std::make_shared<fw::EditorWindowState>(kEditorDefaultSize.first,
                                                             kEditorDefaultSize.second)) {}

@@ -12,8 +12,8 @@
 namespace ostrel {
 
 // Values of `analyze`.
-inline constexpr std::int32_t analyze_post_main = 0;
-inline constexpr std::int32_t analyze_pre_sidechain = 1;
+inline constexpr std::int32_t kAnalyzePostMain = 0;
+inline constexpr std::int32_t kAnalyzePreSidechain = 1;
 
 struct PluginParams final : fw::Params {
     PluginParams();

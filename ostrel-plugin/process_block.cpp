@@ -112,7 +112,7 @@ fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
 
     take_resets(p);
 
-    const bool sidechain = p.params->analyze.value() == analyze_pre_sidechain && !aux.empty();
+    const bool sidechain = p.params->analyze.value() == kAnalyzePreSidechain && !aux.empty();
     const fw::ChannelSpans input = sidechain ? aux[0] : main;
     feed_meters(p.meter, p.sample_producer, input, input.size());
 

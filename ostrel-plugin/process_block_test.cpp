@@ -17,8 +17,8 @@ float main_in(std::size_t c, std::size_t i) { return 0.1f * (c + 1) + 0.001f * i
 float aux_in(std::size_t c, std::size_t i) { return -0.2f * (c + 1) - 0.001f * i; }
 StereoFrame file_frame(std::size_t i) { return {0.3f + 0.0001f * i, -0.4f - 0.0001f * i}; }
 
-enum class Out { input, silence, file };
-enum class Metered { main, aux, file, nothing };
+enum class Out { Input, Silence, File };
+enum class Metered { Main, Aux, File, Nothing };
 
 struct Case {
     const char* name;
@@ -60,42 +60,42 @@ const fw::Transport kAt2s = rolling(2.0, std::nullopt, std::nullopt, std::nullop
 // clang-format off
 const Case kCases[] = {
     {"live input passes through", true, 2, true, 0, {}, false, 0, false, kAt2s,
-     Out::input, Metered::main, false, 0, 2.0},
+     Out::Input, Metered::Main, false, 0, 2.0},
     {"muted live input is silent but metered", true, 2, true, 0, {}, false, 0, true, kAt2s,
-     Out::silence, Metered::main, false, 0, 2.0},
+     Out::Silence, Metered::Main, false, 0, 2.0},
     {"playing file replaces the input", true, 2, true, 0, 1000, true, 100, true, kAt2s,
-     Out::file, Metered::file, true, 164, 164 / 48000.0},
+     Out::File, Metered::File, true, 164, 164 / 48000.0},
     {"file shorter than the block stops at its end, unmuted", true, 2, false, 0, 120, true, 100, true, kAt2s,
-     Out::file, Metered::file, false, 120, 120 / 48000.0},
+     Out::File, Metered::File, false, 120, 120 / 48000.0},
     {"paused file: input passes, position is the file's", true, 2, false, 0, 1000, false, 480, false, kAt2s,
-     Out::input, Metered::main, false, 480, 0.01},
+     Out::Input, Metered::Main, false, 480, 0.01},
     {"paused file with mute: silent", true, 2, false, 0, 1000, false, 480, true, kAt2s,
-     Out::silence, Metered::main, false, 480, 0.01},
+     Out::Silence, Metered::Main, false, 480, 0.01},
     {"sidechain chosen and present", true, 2, true, 1, {}, false, 0, false, kAt2s,
-     Out::input, Metered::aux, false, 0, 2.0},
+     Out::Input, Metered::Aux, false, 0, 2.0},
     {"sidechain chosen, none in the layout: main is metered", true, 2, false, 1, {}, false, 0, false, kAt2s,
-     Out::input, Metered::main, false, 0, 2.0},
+     Out::Input, Metered::Main, false, 0, 2.0},
     {"sidechain metered while the file is heard", true, 2, true, 1, 1000, true, 0, false, kAt2s,
-     Out::file, Metered::aux, true, 64, 64 / 48000.0},
+     Out::File, Metered::Aux, true, 64, 64 / 48000.0},
     {"mono output gets the file's mean", true, 1, false, 0, 1000, true, 0, false, kAt2s,
-     Out::file, Metered::file, true, 64, 64 / 48000.0},
+     Out::File, Metered::File, true, 64, 64 / 48000.0},
     {"four channels: right in channels 2 to 4", true, 4, false, 0, 1000, true, 0, false, kAt2s,
-     Out::file, Metered::file, true, 64, 64 / 48000.0},
+     Out::File, Metered::File, true, 64, 64 / 48000.0},
     {"no main channels: the file still advances", true, 0, false, 0, 1000, true, 0, false, kAt2s,
-     Out::input, Metered::nothing, true, 64, 64 / 48000.0},
+     Out::Input, Metered::Nothing, true, 64, 64 / 48000.0},
     {"plug-in host: no playback, no mute", false, 2, false, 0, 1000, true, 0, true, kAt2s,
-     Out::input, Metered::main, true, 0, 2.0},
+     Out::Input, Metered::Main, true, 0, 2.0},
     {"plug-in host, stopped transport: NaN", false, 2, false, 0, {}, false, 0, false, kStopped,
-     Out::input, Metered::main, false, 0, kNaN},
+     Out::Input, Metered::Main, false, 0, kNaN},
     {"transport position from samples", false, 2, false, 0, {}, false, 0, false,
      rolling(std::nullopt, 96000, std::nullopt, std::nullopt),
-     Out::input, Metered::main, false, 0, 2.0},
+     Out::Input, Metered::Main, false, 0, 2.0},
     {"transport position from beats and tempo", false, 2, false, 0, {}, false, 0, false,
      rolling(std::nullopt, std::nullopt, 6.0, 120.0),
-     Out::input, Metered::main, false, 0, 3.0},
+     Out::Input, Metered::Main, false, 0, 3.0},
     {"transport playing without a position: NaN", false, 2, false, 0, {}, false, 0, false,
      rolling(std::nullopt, std::nullopt, 6.0, std::nullopt),
-     Out::input, Metered::main, false, 0, kNaN},
+     Out::Input, Metered::Main, false, 0, kNaN},
 };
 // clang-format on
 
@@ -107,11 +107,11 @@ class ProcessBlockCase : public ::testing::TestWithParam<Case> {
 
 float expected_out(const Case& k, std::size_t c, std::size_t i) {
     switch (k.out) {
-        case Out::input:
+        case Out::Input:
             return main_in(c, i);
-        case Out::silence:
+        case Out::Silence:
             return 0.0f;
-        case Out::file:
+        case Out::File:
             break;
     }
     const std::size_t f = k.start + i;
@@ -153,23 +153,23 @@ TEST_P(ProcessBlockCase, Block) {
         EXPECT_DOUBLE_EQ(cell, k.position_cell);
 
     const auto ring = rig.drain_ring();
-    if (k.metered == Metered::nothing) {
+    if (k.metered == Metered::Nothing) {
         EXPECT_TRUE(ring.empty());
         return;
     }
     ASSERT_EQ(ring.size(), kBlock);
     for (std::size_t i = 0; i < kBlock; ++i) {
         StereoFrame want{};
-        if (k.metered == Metered::aux) want = {aux_in(0, i), aux_in(1, i)};
-        if (k.metered == Metered::main)
+        if (k.metered == Metered::Aux) want = {aux_in(0, i), aux_in(1, i)};
+        if (k.metered == Metered::Main)
             want = k.channels == 1 ? StereoFrame{main_in(0, i), main_in(0, i)}
                                    : StereoFrame{main_in(0, i), main_in(1, i)};
-        if (k.metered == Metered::file)
+        if (k.metered == Metered::File)
             want = k.channels == 1 ? StereoFrame{expected_out(k, 0, i), expected_out(k, 0, i)}
                                    : StereoFrame{expected_out(k, 0, i), expected_out(k, 1, i)};
         ASSERT_EQ(ring[i], want) << "frame " << i;
     }
-    EXPECT_EQ(rig.p.meter.channels, k.channels == 1 && k.metered != Metered::aux ? 1 : 2);
+    EXPECT_EQ(rig.p.meter.channels, k.channels == 1 && k.metered != Metered::Aux ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProcessBlockCase, ::testing::ValuesIn(kCases),

@@ -4,11 +4,11 @@
 
 namespace ostrel {
 
-extern const unsigned char builtin_targets_json_data[];
-extern const std::size_t builtin_targets_json_size;
+extern const unsigned char kBuiltinTargetsJsonData[];
+extern const std::size_t kBuiltinTargetsJsonSize;
 
 std::string_view builtin_targets_json() {
-    return {reinterpret_cast<const char*>(builtin_targets_json_data), builtin_targets_json_size};
+    return {reinterpret_cast<const char*>(kBuiltinTargetsJsonData), kBuiltinTargetsJsonSize};
 }
 
 std::vector<ReferenceTarget> builtin_targets() {

@@ -20,7 +20,7 @@ struct Expected {
 
 // U+2212 minus, U+2013 en dash, U+00B1 ±, U+2265 ≥, U+2026 …, U+2014 —.
 #define MINUS "\xE2\x88\x92"
-const Expected expected[] = {
+const Expected kExpected[] = {
     {"spotify",
      "Spotify",
      -14.0f,
@@ -112,10 +112,10 @@ const Expected expected[] = {
 
 TEST(BuiltinTargets, AllSeventeenInOrderByteForByte) {
     auto targets = builtin_targets();
-    ASSERT_EQ(targets.size(), std::size(expected));
+    ASSERT_EQ(targets.size(), std::size(kExpected));
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const ReferenceTarget& t = targets[i];
-        const Expected& e = expected[i];
+        const Expected& e = kExpected[i];
         SCOPED_TRACE(e.id);
         EXPECT_EQ(t.id, e.id);
         EXPECT_EQ(t.name, e.name);

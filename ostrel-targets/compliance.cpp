@@ -14,12 +14,12 @@ void loudness_test(const ReferenceTarget& target, float integrated, ComplianceRe
     report.loudness_delta = delta;
     if (target.mode.kind == LoudnessModeKind::Center) {
         const float t = target.mode.tolerance_lu;
-        if (delta > compliance_slack + t) {
+        if (delta > kComplianceSlack + t) {
             report.deviations.push_back({DeviationKind::TooLoud, delta - t});
-        } else if (delta < -compliance_slack - t) {
+        } else if (delta < -kComplianceSlack - t) {
             report.deviations.push_back({DeviationKind::TooQuiet, -delta - t});
         }
-    } else if (delta > compliance_slack) {
+    } else if (delta > kComplianceSlack) {
         report.deviations.push_back({DeviationKind::TooLoud, delta});
     }
 }
@@ -46,11 +46,11 @@ std::optional<ComplianceReport> target_compliance(const ReferenceTarget& target,
     if (true_peak_applies) {
         const float d = *m.true_peak - *target.true_peak_max_dbtp;
         report.true_peak_delta = d;
-        if (d > compliance_slack) report.deviations.push_back({DeviationKind::TruePeakOver, d});
+        if (d > kComplianceSlack) report.deviations.push_back({DeviationKind::TruePeakOver, d});
     }
     if (finite(m.short_term_max) && target.short_term_max_lufs) {
         const float d = *m.short_term_max - *target.short_term_max_lufs;
-        if (d > compliance_slack) report.deviations.push_back({DeviationKind::ShortTermOver, d});
+        if (d > kComplianceSlack) report.deviations.push_back({DeviationKind::ShortTermOver, d});
     }
     if (target.lra_range_lu && m.loudness_range) {
         const auto [low, high] = *target.lra_range_lu;

@@ -10,7 +10,7 @@
 namespace ostrel {
 
 // LU for loudness, dB for true peak; every comparison against it is strict.
-inline constexpr float compliance_slack = 0.1f;
+inline constexpr float kComplianceSlack = 0.1f;
 
 struct LoudnessMeasurement {
     std::optional<float> integrated;      // LUFS

@@ -12,12 +12,12 @@
 namespace ostrel {
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
 const ReferenceTarget& builtin(const std::string& id) {
-    static const auto all = builtin_targets();
-    for (const auto& t : all) {
+    static const auto kBuiltins = builtin_targets();
+    for (const auto& t : kBuiltins) {
         if (t.id == id) return t;
     }
     throw std::runtime_error("no built-in " + id);
@@ -78,11 +78,11 @@ TEST(Compliance, Cases) {
          0.3f},
         {"no gated block yet",
          builtin("spotify"),
-         {-inf, -0.5f, {}, {}},
+         {-kInf, -0.5f, {}, {}},
          V::Fail,
          {K::TruePeakOver},
          0.5f},
-        {"nothing to compare", builtin("spotify"), {-inf, nan, 5.0f, {}}, std::nullopt, {}},
+        {"nothing to compare", builtin("spotify"), {-kInf, kNan, 5.0f, {}}, std::nullopt, {}},
         {"range only target", range_only(4.0f, 9.0f), {-14.0f, -1.0f, 12.0f, {}}, std::nullopt, {}},
         {"range bound is inside", with_lra, {-15.0f, -2.0f, 9.0f, {}}, V::Pass, {}},
         {"range outside warns",
@@ -91,7 +91,7 @@ TEST(Compliance, Cases) {
          V::Warn,
          {K::LoudnessRangeOutside},
          9.01f},
-        {"range not a number", with_lra, {-15.0f, -2.0f, nan, {}}, V::Pass, {}},
+        {"range not a number", with_lra, {-15.0f, -2.0f, kNan, {}}, V::Pass, {}},
         {"short term over", with_short, {-15.0f, -2.0f, {}, -9.8f}, V::Fail, {K::ShortTermOver}},
         {"short term in slack", with_short, {-15.0f, -2.0f, {}, -9.91f}, V::Pass, {}},
     };
@@ -155,9 +155,9 @@ TEST(Advisor, Cases) {
         {-14.0f, -0.5f, -14.0f, -1.0f, V::GoodToGo, S::Ok},
         {-20.0f, -2.0f, -14.0f, -1.0f, V::GoodToGo, S::Ok},
         {-20.01f, -2.0f, -14.0f, -1.0f, V::QuietSource, S::Warn},
-        {-14.0f, nan, -14.0f, -1.0f, V::GoodToGo, S::Ok},
-        {nan, -3.0f, -14.0f, -1.0f, V::GoodToGo, S::Ok},
-        {-14.0f, nan, -14.0f, -4.0f, V::GoodToGo, S::Ok},
+        {-14.0f, kNan, -14.0f, -1.0f, V::GoodToGo, S::Ok},
+        {kNan, -3.0f, -14.0f, -1.0f, V::GoodToGo, S::Ok},
+        {-14.0f, kNan, -14.0f, -4.0f, V::GoodToGo, S::Ok},
     };
     for (const AdvisorCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.loudness << " " << c.true_peak << " "

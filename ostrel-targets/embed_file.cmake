@@ -9,9 +9,9 @@ file(WRITE "${OUTPUT}.part"
   "// Generated from ${INPUT} at build time; do not edit.\n"
   "#include <cstddef>\n\n"
   "namespace ostrel {\n\n"
-  "extern const unsigned char ${SYMBOL}_data[];\n"
-  "extern const std::size_t ${SYMBOL}_size;\n\n"
-  "const unsigned char ${SYMBOL}_data[] = {\n    ${bytes}0x00};\n"
-  "const std::size_t ${SYMBOL}_size = ${size};\n\n"
+  "extern const unsigned char ${SYMBOL}Data[];\n"
+  "extern const std::size_t ${SYMBOL}Size;\n\n"
+  "const unsigned char ${SYMBOL}Data[] = {\n    ${bytes}0x00};\n"
+  "const std::size_t ${SYMBOL}Size = ${size};\n\n"
   "}  // namespace ostrel\n")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

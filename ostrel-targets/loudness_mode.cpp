@@ -10,7 +10,7 @@ namespace {
 
 // The member named `key`, refusing a second one.
 Result<JsonRef, JsonError> only_member(JsonRef object, std::string_view key) {
-    JsonRef found(nullptr, json_no_node);
+    JsonRef found(nullptr, kJsonNoNode);
     for (JsonRef m = object.first_child(); m; m = m.next()) {
         if (m.key() != key) continue;
         if (found) return Err{json_duplicate_field(m)};

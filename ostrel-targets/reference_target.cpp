@@ -6,7 +6,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr JsonField<ReferenceTarget> target_fields[] = {
+constexpr JsonField<ReferenceTarget> kTargetFields[] = {
     json_field<&ReferenceTarget::id>("id", JsonPresence::Required),
     json_field<&ReferenceTarget::name>("name", JsonPresence::Required),
     json_field<&ReferenceTarget::lufs>("lufs"),
@@ -20,33 +20,33 @@ constexpr JsonField<ReferenceTarget> target_fields[] = {
     json_field<&ReferenceTarget::builtin>("builtin"),
 };
 
-constexpr JsonField<TargetFile> file_fields[] = {
+constexpr JsonField<TargetFile> kFileFields[] = {
     json_field<&TargetFile::version>("version", JsonPresence::Required),
     json_field<&TargetFile::presets>("presets", JsonPresence::Required),
 };
 
-constexpr JsonField<BuiltinFile> builtin_fields[] = {
+constexpr JsonField<BuiltinFile> kBuiltinFields[] = {
     json_field<&BuiltinFile::presets>("presets", JsonPresence::Required),
 };
 
 }  // namespace
 
 JsonRead reference_target_from_json(JsonRef v, ReferenceTarget& out) {
-    return read_record<ReferenceTarget>(v, out, target_fields, "struct ReferenceTarget");
+    return read_record<ReferenceTarget>(v, out, kTargetFields, "struct ReferenceTarget");
 }
 
 void reference_target_to_json(JsonWriter& w, const ReferenceTarget& t) {
-    write_record<ReferenceTarget>(w, t, target_fields);
+    write_record<ReferenceTarget>(w, t, kTargetFields);
 }
 
 JsonRead read_json(JsonRef v, TargetFile& out) {
-    return read_record<TargetFile>(v, out, file_fields, "struct TargetFile");
+    return read_record<TargetFile>(v, out, kFileFields, "struct TargetFile");
 }
 
-void write_json(JsonWriter& w, const TargetFile& f) { write_record<TargetFile>(w, f, file_fields); }
+void write_json(JsonWriter& w, const TargetFile& f) { write_record<TargetFile>(w, f, kFileFields); }
 
 JsonRead read_json(JsonRef v, BuiltinFile& out) {
-    return read_record<BuiltinFile>(v, out, builtin_fields, "struct BuiltinFile");
+    return read_record<BuiltinFile>(v, out, kBuiltinFields, "struct BuiltinFile");
 }
 
 }  // namespace ostrel

@@ -390,7 +390,7 @@ TEST_F(EditorDraw, LogoIsRegisteredOncePerContext) {
         logo = s.id;
         EXPECT_EQ(s.image.width, 318u);
         EXPECT_EQ(s.image.height, 66u);
-        EXPECT_EQ(s.filter, TextureFilter::linear);
+        EXPECT_EQ(s.filter, TextureFilter::Linear);
     }
     ASSERT_NE(logo, 0u);
     run(frame);

@@ -38,7 +38,7 @@ std::uint64_t logo_texture(UiContext& ui) {
     if (!handle) {
         // The registry takes straight alpha; the renderer's blend premultiplies.
         handle =
-            texture_register(ui.textures, logo_image(), TextureFilter::linear, "kelvarin-logo");
+            texture_register(ui.textures, logo_image(), TextureFilter::Linear, "kelvarin-logo");
     }
     return *handle;
 }

@@ -412,7 +412,7 @@ TEST_F(Spectrogram, CreatesANamedBlackTextureOnce) {
     EXPECT_EQ(first[0].image.height, 256u);
     EXPECT_TRUE(all_black(first[0].image));
     EXPECT_FALSE(first[0].pos);
-    EXPECT_EQ(first[0].filter, TextureFilter::linear);
+    EXPECT_EQ(first[0].filter, TextureFilter::Linear);
     EXPECT_EQ(first[0].name, "ostrel-spectrogram");
 
     const std::uint64_t id = *f.state->spectrogram_texture;

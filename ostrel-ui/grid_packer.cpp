@@ -29,7 +29,7 @@ float column_width(float available_width, std::uint8_t cols) {
 }  // namespace
 
 std::vector<PanelKind> visible_panels(const LayoutState& layout) {
-    std::array<bool, panel_kind_count> seen{};
+    std::array<bool, kPanelKindCount> seen{};
     std::vector<PanelKind> out;
     auto take = [&](PanelKind kind) {
         bool& s = seen[static_cast<std::size_t>(kind)];

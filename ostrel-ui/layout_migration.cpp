@@ -18,7 +18,7 @@ void migrate_instance_layout(InstanceState& instance) {
         const auto doubled = static_cast<std::uint8_t>(h * 2);
         h = std::clamp<std::uint8_t>(doubled, 1, kTallestPanel);
     }
-    instance.v = instance_state_version;
+    instance.v = kInstanceStateVersion;
 }
 
 }  // namespace ostrel

@@ -33,11 +33,11 @@ void capsule(Alpha& a, float cx, float y0, float y1, float rad) {
 }
 
 void level_bars(Alpha& a) {
-    constexpr float heights[] = {0.42f, 0.70f, 1.0f, 0.58f, 0.30f};
-    constexpr float rad = 3.5f, pitch = 11.0f, bottom = 56.0f, top = 10.0f;
+    constexpr float kHeights[] = {0.42f, 0.70f, 1.0f, 0.58f, 0.30f};
+    constexpr float kRadius = 3.5f, kPitch = 11.0f, kBottom = 56.0f, kTop = 10.0f;
     for (int i = 0; i < 5; ++i) {
-        const float cx = 8.0f + pitch * i;
-        capsule(a, cx, bottom - (bottom - top) * heights[i], bottom, rad);
+        const float cx = 8.0f + kPitch * i;
+        capsule(a, cx, kBottom - (kBottom - kTop) * kHeights[i], kBottom, kRadius);
     }
 }
 
@@ -46,10 +46,10 @@ void wordmark(Alpha& a, std::string_view text, float left) {
     stbtt_fontinfo font;
     const unsigned char* data = embedded::sg_bold.data();
     if (!stbtt_InitFont(&font, data, stbtt_GetFontOffsetForIndex(data, 0))) return;
-    constexpr float baseline = 56.0f, cap_top = 10.0f;
+    constexpr float kBaseline = 56.0f, kCapTop = 10.0f;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1);
-    const float scale = (baseline - cap_top) / static_cast<float>(y1);
+    const float scale = (kBaseline - kCapTop) / static_cast<float>(y1);
     auto advance = [&](std::size_t i) {
         int adv = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&font, text[i], &adv, &lsb);
@@ -73,7 +73,7 @@ void wordmark(Alpha& a, std::string_view text, float left) {
             glyph.assign(std::size_t(gw) * gh, 0);
             stbtt_MakeCodepointBitmapSubpixel(&font, glyph.data(), gw, gh, gw, scale, scale, sx, 0,
                                               text[i]);
-            const int ox = int(std::floor(x)) + x0, oy = int(baseline) + y0;
+            const int ox = int(std::floor(x)) + x0, oy = int(kBaseline) + y0;
             for (int gy = 0; gy < gh; ++gy) {
                 for (int gx = 0; gx < gw; ++gx) {
                     cover(a, ox + gx, oy + gy, glyph[std::size_t(gy) * gw + gx] / 255.0f);

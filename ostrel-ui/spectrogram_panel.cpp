@@ -51,7 +51,7 @@ void colour_mode_header(bool& fixed_colormap) {
 std::uint64_t spectrogram_texture(ModulesState& s, TextureRegistry& textures) {
     if (!s.spectrogram_texture) {
         s.spectrogram_texture =
-            texture_register(textures, black_image(), TextureFilter::linear, kTextureName);
+            texture_register(textures, black_image(), TextureFilter::Linear, kTextureName);
     } else if (s.spectrogram_clear) {
         texture_replace(textures, *s.spectrogram_texture, black_image());
     }

@@ -76,7 +76,7 @@ GLuint make_buffer(GLsizeiptr size) {
 // default mipmapped filter leaves the texture incomplete (texelFetch then
 // reads 0).
 GLuint make_history() {
-    static const std::array<float, kHistoryBytes / 4> zeros{};
+    static const std::array<float, kHistoryBytes / 4> kZeros{};
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -86,7 +86,7 @@ GLuint make_history() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, kWaterfallGridBands, kWaterfallGridRows, 0, GL_RED,
-                 GL_FLOAT, zeros.data());
+                 GL_FLOAT, kZeros.data());
     return t;
 }
 
@@ -137,13 +137,13 @@ std::array<float, kWaterfallGridBands> row_texels(const WaterfallLine& levels) {
 }
 
 std::uint64_t upload_history(const WaterfallCallback& cb, const WaterfallResources& res) {
-    static const std::array<float, kHistoryBytes / 4> zeros{};
+    static const std::array<float, kHistoryBytes / 4> kZeros{};
     std::uint64_t bytes = 0;
     glBindTexture(GL_TEXTURE_2D, res.history_texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (cb.clear_history) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWaterfallGridBands, kWaterfallGridRows, GL_RED,
-                        GL_FLOAT, zeros.data());
+                        GL_FLOAT, kZeros.data());
         bytes += kHistoryBytes;
     }
     for (std::size_t i = 0; i < cb.pending_rows.size(); ++i) {

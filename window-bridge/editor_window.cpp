@@ -14,8 +14,8 @@ namespace ostrel {
 namespace {
 
 const auto& log() {
-    static const auto l = fw::log_target("window");
-    return l;
+    static const auto kLogger = fw::log_target("window");
+    return kLogger;
 }
 
 bool resize_debug() { return std::getenv("OSTREL_RESIZE_DEBUG") != nullptr; }
@@ -48,17 +48,17 @@ void pointer_modifiers(EditorWindow& w, WindowModifiers m) {
 }
 
 EventStatus pointer_status(const EditorWindow& w) {
-    return w.gui_wants_pointer ? EventStatus::handled : EventStatus::ignored;
+    return w.gui_wants_pointer ? EventStatus::Handled : EventStatus::Ignored;
 }
 
 const char* named_key_name(NamedKey k) {
-    static constexpr const char* names[] = {
+    static constexpr const char* kNames[] = {
         "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp", "Escape", "Tab",    "Backspace",
         "Enter",     "Insert",    "Delete",     "Home",    "End",    "PageUp", "PageDown",
         "Alt",       "Control",   "Shift",      "Super",   "F1",     "F2",     "F3",
         "F4",        "F5",        "F6",         "F7",      "F8",     "F9",     "F10",
         "F11",       "F12",       "Other"};
-    return names[static_cast<int>(k)];
+    return kNames[static_cast<int>(k)];
 }
 
 EventStatus key_status(const EditorWindow& w, const LogicalKey& key) {
@@ -66,18 +66,18 @@ EventStatus key_status(const EditorWindow& w, const LogicalKey& key) {
     const auto& list = w.key_capture.keys;
     const bool listed = std::find(list.begin(), list.end(), text) != list.end();
     switch (w.key_capture.kind) {
-        case KeyCaptureKind::none:
-            return EventStatus::ignored;
-        case KeyCaptureKind::only:
-            if (!listed) return EventStatus::ignored;
+        case KeyCaptureKind::Nothing:
+            return EventStatus::Ignored;
+        case KeyCaptureKind::Only:
+            if (!listed) return EventStatus::Ignored;
             break;
-        case KeyCaptureKind::except:
-            if (listed) return EventStatus::ignored;
+        case KeyCaptureKind::Except:
+            if (listed) return EventStatus::Ignored;
             break;
-        case KeyCaptureKind::all:
+        case KeyCaptureKind::All:
             break;
     }
-    return w.gui_wants_keyboard ? EventStatus::handled : EventStatus::ignored;
+    return w.gui_wants_keyboard ? EventStatus::Handled : EventStatus::Ignored;
 }
 
 void push(EditorWindow& w, GuiEvent e) { w.input.events.push_back(std::move(e)); }
@@ -135,25 +135,25 @@ void on_resize(EditorWindow& w, const WinResized& r) {
 CursorShape cursor_shape(ImGuiMouseCursor c) {
     switch (c) {
         case ImGuiMouseCursor_None:
-            return CursorShape::hidden;
+            return CursorShape::Hidden;
         case ImGuiMouseCursor_TextInput:
-            return CursorShape::text;
+            return CursorShape::Text;
         case ImGuiMouseCursor_ResizeAll:
-            return CursorShape::move;
+            return CursorShape::Move;
         case ImGuiMouseCursor_ResizeNS:
-            return CursorShape::resize_ns;
+            return CursorShape::ResizeNs;
         case ImGuiMouseCursor_ResizeEW:
-            return CursorShape::resize_ew;
+            return CursorShape::ResizeEw;
         case ImGuiMouseCursor_ResizeNESW:
-            return CursorShape::resize_nesw;
+            return CursorShape::ResizeNesw;
         case ImGuiMouseCursor_ResizeNWSE:
-            return CursorShape::resize_nwse;
+            return CursorShape::ResizeNwse;
         case ImGuiMouseCursor_Hand:
-            return CursorShape::hand;
+            return CursorShape::Hand;
         case ImGuiMouseCursor_NotAllowed:
-            return CursorShape::not_allowed;
+            return CursorShape::NotAllowed;
         default:
-            return CursorShape::arrow;
+            return CursorShape::Arrow;
     }
 }
 
@@ -327,9 +327,9 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
     if (const auto* e = std::get_if<WinButton>(&event)) {
         if (e->pressed && !w.input.viewport.focused) w.ops->focus();
         pointer_modifiers(w, e->modifiers);
-        if (w.pointer_known && e->button != MouseButton::other) {
-            const auto button = e->button == MouseButton::left    ? PointerButton::primary
-                                : e->button == MouseButton::right ? PointerButton::secondary
+        if (w.pointer_known && e->button != MouseButton::Other) {
+            const auto button = e->button == MouseButton::Left    ? PointerButton::primary
+                                : e->button == MouseButton::Right ? PointerButton::secondary
                                                                   : PointerButton::middle;
             push(w, EvPointerButton{w.pointer, button, e->pressed, w.modifiers});
         }
@@ -354,11 +354,11 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
     }
     if (const auto* e = std::get_if<WinTextInput>(&event)) {
         if (!w.modifiers.command && !w.modifiers.ctrl) push(w, EvText{e->text});
-        return w.gui_wants_keyboard ? EventStatus::handled : EventStatus::ignored;
+        return w.gui_wants_keyboard ? EventStatus::Handled : EventStatus::Ignored;
     }
     if (const auto* e = std::get_if<WinResized>(&event)) {
         on_resize(w, *e);
-        return EventStatus::handled;
+        return EventStatus::Handled;
     }
     if (const auto* e = std::get_if<WinFocus>(&event)) {
         push(w, EvFocus{e->gained});
@@ -366,10 +366,10 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
         // Key releases that happen elsewhere never arrive: forget held
         // modifiers rather than leave them stuck.
         if (!e->gained) w.modifiers = {};
-        return EventStatus::handled;
+        return EventStatus::Handled;
     }
     if (std::holds_alternative<WinExposed>(event)) w.next_repaint = w.now();
-    return EventStatus::handled;
+    return EventStatus::Handled;
 }
 
 void draw_frame(EditorWindow& w) {

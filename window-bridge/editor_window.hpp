@@ -35,11 +35,12 @@ struct WindowQueue {
 
 using WindowCallback = std::function<void(UiContext&, WindowQueue&)>;
 
-enum class KeyCaptureKind { all, none, only, except };
+// `Nothing` rather than None, which X11 defines as a macro.
+enum class KeyCaptureKind { All, Nothing, Only, Except };
 
 // Which key events the window reports as handled.
 struct KeyCapture {
-    KeyCaptureKind kind = KeyCaptureKind::all;
+    KeyCaptureKind kind = KeyCaptureKind::All;
     std::vector<std::string> keys;  // key texts or named-key names
 };
 
@@ -50,7 +51,7 @@ struct EditorWindowOptions {
     KeyCapture key_capture;
 };
 
-enum class EventStatus { handled, ignored };
+enum class EventStatus { Handled, Ignored };
 
 struct EditorWindow {
     GuiInput input;
@@ -67,7 +68,7 @@ struct EditorWindow {
     float points_per_pixel = 1.0f;
     std::array<float, 4> clear_color{0, 0, 0, 1};
     bool close_requested = false;
-    CursorShape cursor = CursorShape::arrow;
+    CursorShape cursor = CursorShape::Arrow;
     bool pointer_known = false;
     ImVec2 pointer;  // points
     std::optional<Clock::time_point> next_repaint;

@@ -149,26 +149,26 @@ TEST_F(BridgeTest, PointerAndWheelArithmetic) {
 TEST_F(BridgeTest, ClickWithoutKeyboardFocusTakesFocusFirst) {
     open();
     handle_event(*window, WinPointerMoved{{10, 20}, {}});
-    handle_event(*window, WinButton{MouseButton::left, true, {}});
-    handle_event(*window, WinButton{MouseButton::left, false, {}});
-    handle_event(*window, WinButton{MouseButton::other, true, {}});
+    handle_event(*window, WinButton{MouseButton::Left, true, {}});
+    handle_event(*window, WinButton{MouseButton::Left, false, {}});
+    handle_event(*window, WinButton{MouseButton::Other, true, {}});
     EXPECT_THAT(ops.calls, ElementsAre("focus", "focus"));
     EXPECT_THAT(drain(*window),
                 ElementsAre("move 10,20", "button 0 down at 10,20", "button 0 up at 10,20"));
 
     handle_event(*window, WinFocus{true});
     ops.calls.clear();
-    handle_event(*window, WinButton{MouseButton::right, true, {}});
+    handle_event(*window, WinButton{MouseButton::Right, true, {}});
     EXPECT_THAT(ops.calls, IsEmpty());
 }
 
 TEST_F(BridgeTest, ButtonsBeforeAnyPointerPositionAreDropped) {
     open();
-    handle_event(*window, WinButton{MouseButton::left, true, {}});
+    handle_event(*window, WinButton{MouseButton::Left, true, {}});
     EXPECT_THAT(drain(*window), IsEmpty());
     handle_event(*window, WinPointerMoved{{1, 1}, {}});
     handle_event(*window, WinPointerLeft{});
-    handle_event(*window, WinButton{MouseButton::left, true, {}});
+    handle_event(*window, WinButton{MouseButton::Left, true, {}});
     EXPECT_THAT(drain(*window), ElementsAre("move 1,1", "gone"));
 }
 
@@ -242,10 +242,10 @@ TEST_F(BridgeTest, KeyCapturePolicyDecidesWhichKeysAreHandled) {
         KeyCaptureKind kind;
         EventStatus tab, a;
     } cases[] = {
-        {KeyCaptureKind::all, EventStatus::handled, EventStatus::handled},
-        {KeyCaptureKind::none, EventStatus::ignored, EventStatus::ignored},
-        {KeyCaptureKind::only, EventStatus::handled, EventStatus::ignored},
-        {KeyCaptureKind::except, EventStatus::ignored, EventStatus::handled},
+        {KeyCaptureKind::All, EventStatus::Handled, EventStatus::Handled},
+        {KeyCaptureKind::Nothing, EventStatus::Ignored, EventStatus::Ignored},
+        {KeyCaptureKind::Only, EventStatus::Handled, EventStatus::Ignored},
+        {KeyCaptureKind::Except, EventStatus::Ignored, EventStatus::Handled},
     };
     for (const Case& c : cases) {
         window->key_capture = {c.kind, {"Tab"}};
@@ -256,8 +256,8 @@ TEST_F(BridgeTest, KeyCapturePolicyDecidesWhichKeysAreHandled) {
     EXPECT_EQ(drain(*window).size(), 4u * 3u);
     window->key_capture = {};
     window->gui_wants_keyboard = false;
-    EXPECT_EQ(handle_event(*window, a), EventStatus::ignored);
-    EXPECT_EQ(handle_event(*window, WinFocus{true}), EventStatus::handled);
+    EXPECT_EQ(handle_event(*window, a), EventStatus::Ignored);
+    EXPECT_EQ(handle_event(*window, WinFocus{true}), EventStatus::Handled);
 }
 
 TEST(TranslateKey, MapsNamedKeysDigitsLowerCaseLettersAndSpace) {

@@ -16,12 +16,12 @@ constexpr ImWchar kDefaultRanges[] = {
 };
 
 const std::vector<std::string>& family_list(const FontDefinitions& defs, const FontFamily& f) {
-    static const std::vector<std::string> none;
+    static const std::vector<std::string> kNone;
     if (auto it = defs.families.find(f); it != defs.families.end()) return it->second;
     if (auto it = defs.families.find(FontFamily::proportional()); it != defs.families.end()) {
         return it->second;
     }
-    return none;
+    return kNone;
 }
 
 ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& defs, const FontKey& key,

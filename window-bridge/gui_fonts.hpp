@@ -34,15 +34,15 @@ struct FontData {
     const ImWchar* ranges = nullptr;
 };
 
-enum class FamilyKind { proportional, monospace, named };
+enum class FamilyKind { Proportional, Monospace, Named };
 
 struct FontFamily {
-    FamilyKind kind = FamilyKind::proportional;
+    FamilyKind kind = FamilyKind::Proportional;
     std::string name;  // for named families
     auto operator<=>(const FontFamily&) const = default;
-    static FontFamily proportional() { return {FamilyKind::proportional, {}}; }
-    static FontFamily monospace() { return {FamilyKind::monospace, {}}; }
-    static FontFamily named(std::string n) { return {FamilyKind::named, std::move(n)}; }
+    static FontFamily proportional() { return {FamilyKind::Proportional, {}}; }
+    static FontFamily monospace() { return {FamilyKind::Monospace, {}}; }
+    static FontFamily named(std::string n) { return {FamilyKind::Named, std::move(n)}; }
 };
 
 struct FontDefinitions {

@@ -97,13 +97,13 @@ ColorImage solid(std::uint32_t w, std::uint32_t h, Pixel p) {
 
 TEST_F(RendererTest, PartialTextureUpdateChangesOnlyItsRegion) {
     const std::uint64_t id =
-        texture_register(ctx->textures, solid(4, 4, kRed), TextureFilter::nearest);
+        texture_register(ctx->textures, solid(4, 4, kRed), TextureFilter::Nearest);
     auto quad = [&](ImDrawList* dl) { dl->AddImage(texture_im_id(id), {0, 0}, {kW, kH}); };
     paint(quad);
     EXPECT_EQ(at(5, 5), kRed);
     EXPECT_EQ(at(60, 44), kRed);
 
-    texture_update(ctx->textures, id, 2, 2, solid(2, 2, kBlue), TextureFilter::nearest);
+    texture_update(ctx->textures, id, 2, 2, solid(2, 2, kBlue), TextureFilter::Nearest);
     paint(quad);
     EXPECT_EQ(at(5, 5), kRed);     // texel (0, 0)
     EXPECT_EQ(at(60, 5), kRed);    // texel (3, 0)
@@ -111,7 +111,7 @@ TEST_F(RendererTest, PartialTextureUpdateChangesOnlyItsRegion) {
     EXPECT_EQ(at(60, 44), kBlue);  // texel (3, 3)
 
     // A region reaching past the texture is dropped.
-    texture_update(ctx->textures, id, 3, 3, solid(2, 2, kGreen), TextureFilter::nearest);
+    texture_update(ctx->textures, id, 3, 3, solid(2, 2, kGreen), TextureFilter::Nearest);
     paint(quad);
     EXPECT_EQ(at(60, 44), kBlue);
 }
@@ -121,7 +121,7 @@ TEST_F(RendererTest, PartialTextureUpdateChangesOnlyItsRegion) {
 TEST_F(RendererTest, RegisteredNameLabelsTheTexture) {
     if (!renderer->object_label) GTEST_SKIP() << "the driver has no KHR_debug";
     const std::uint64_t id =
-        texture_register(ctx->textures, solid(2, 2, kGreen), TextureFilter::linear, "ostrel-test");
+        texture_register(ctx->textures, solid(2, 2, kGreen), TextureFilter::Linear, "ostrel-test");
     paint([&](ImDrawList* dl) { dl->AddImage(texture_im_id(id), {0, 0}, {8, 8}); });
     using GetObjectLabelFn = void (*)(GLenum, GLuint, GLsizei, GLsizei*, GLchar*);
     const auto get_label =

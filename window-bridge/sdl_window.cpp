@@ -26,21 +26,21 @@ class SdlClipboard final : public Clipboard {
 
 SDL_SystemCursor system_cursor(CursorShape s) {
     switch (s) {
-        case CursorShape::text:
+        case CursorShape::Text:
             return SDL_SYSTEM_CURSOR_IBEAM;
-        case CursorShape::move:
+        case CursorShape::Move:
             return SDL_SYSTEM_CURSOR_SIZEALL;
-        case CursorShape::resize_ns:
+        case CursorShape::ResizeNs:
             return SDL_SYSTEM_CURSOR_SIZENS;
-        case CursorShape::resize_ew:
+        case CursorShape::ResizeEw:
             return SDL_SYSTEM_CURSOR_SIZEWE;
-        case CursorShape::resize_nesw:
+        case CursorShape::ResizeNesw:
             return SDL_SYSTEM_CURSOR_SIZENESW;
-        case CursorShape::resize_nwse:
+        case CursorShape::ResizeNwse:
             return SDL_SYSTEM_CURSOR_SIZENWSE;
-        case CursorShape::hand:
+        case CursorShape::Hand:
             return SDL_SYSTEM_CURSOR_HAND;
-        case CursorShape::not_allowed:
+        case CursorShape::NotAllowed:
             return SDL_SYSTEM_CURSOR_NO;
         default:
             return SDL_SYSTEM_CURSOR_ARROW;
@@ -143,13 +143,13 @@ ImVec2 logical(float x, float y, float scale) { return ImVec2(x / scale, y / sca
 MouseButton mouse_button(Uint8 b) {
     switch (b) {
         case SDL_BUTTON_LEFT:
-            return MouseButton::left;
+            return MouseButton::Left;
         case SDL_BUTTON_RIGHT:
-            return MouseButton::right;
+            return MouseButton::Right;
         case SDL_BUTTON_MIDDLE:
-            return MouseButton::middle;
+            return MouseButton::Middle;
         default:
-            return MouseButton::other;
+            return MouseButton::Other;
     }
 }
 
@@ -201,7 +201,7 @@ void SdlWindowOps::resize(double lw, double lh) {
 }
 
 void SdlWindowOps::set_cursor(CursorShape shape) {
-    if (shape == CursorShape::hidden) {
+    if (shape == CursorShape::Hidden) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }

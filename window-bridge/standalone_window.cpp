@@ -19,8 +19,8 @@ namespace {
 constexpr auto kTick = std::chrono::milliseconds(15);
 
 const auto& log() {
-    static const auto l = fw::log_target("window");
-    return l;
+    static const auto kLogger = fw::log_target("window");
+    return kLogger;
 }
 
 // Without an X11 display SDL would pick a driver whose windows the renderer

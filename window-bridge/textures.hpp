@@ -18,14 +18,14 @@ struct ColorImage {
     std::vector<std::uint8_t> rgba;
 };
 
-enum class TextureFilter { linear, nearest };
+enum class TextureFilter { Linear, Nearest };
 
 struct TextureSet {
     std::uint64_t id = 0;
     ColorImage image;
     // Top-left corner of a partial update; none replaces the whole texture.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pos;
-    TextureFilter filter = TextureFilter::linear;
+    TextureFilter filter = TextureFilter::Linear;
     // The label graphics debuggers show; given when a texture is registered.
     std::string name;
 };
@@ -49,13 +49,13 @@ inline std::uint64_t texture_id_of(ImTextureID t) {
 
 // Edges are clamped and there are no mipmaps.
 std::uint64_t texture_register(TextureRegistry& reg, ColorImage image,
-                               TextureFilter filter = TextureFilter::linear, std::string name = {});
+                               TextureFilter filter = TextureFilter::Linear, std::string name = {});
 // Replaces the whole image (same id).
 void texture_replace(TextureRegistry& reg, std::uint64_t id, ColorImage image,
-                     TextureFilter filter = TextureFilter::linear);
+                     TextureFilter filter = TextureFilter::Linear);
 // Overwrites the region at (x, y); it must lie inside the texture.
 void texture_update(TextureRegistry& reg, std::uint64_t id, std::uint32_t x, std::uint32_t y,
-                    ColorImage region, TextureFilter filter = TextureFilter::linear);
+                    ColorImage region, TextureFilter filter = TextureFilter::Linear);
 void texture_free(TextureRegistry& reg, std::uint64_t id);
 // Hands over what was queued since the last take.
 TexturesDelta textures_take(TextureRegistry& reg);

@@ -74,14 +74,14 @@ struct WindowModifiers {
     bool alt = false, shift = false, control = false;
 };
 
-enum class MouseButton { left, right, middle, other };
+enum class MouseButton { Left, Right, Middle, Other };
 
 struct WinPointerMoved {
     ImVec2 position;  // logical
     WindowModifiers modifiers;
 };
 struct WinButton {
-    MouseButton button = MouseButton::left;
+    MouseButton button = MouseButton::Left;
     bool pressed = false;
     WindowModifiers modifiers;
 };
@@ -119,16 +119,16 @@ using WindowEvent =
                  WinTextInput, WinResized, WinFocus, WinExposed, WinWillClose>;
 
 enum class CursorShape {
-    arrow,
-    text,
-    move,
-    resize_ns,
-    resize_ew,
-    resize_nesw,
-    resize_nwse,
-    hand,
-    not_allowed,
-    hidden
+    Arrow,
+    Text,
+    Move,
+    ResizeNs,
+    ResizeEw,
+    ResizeNesw,
+    ResizeNwse,
+    Hand,
+    NotAllowed,
+    Hidden
 };
 
 class Clipboard {

@@ -23,13 +23,13 @@ constexpr float kAmp = 0.1f;  // -20 dBFS
 constexpr int kPeriod = 48;   // 1 kHz at 48 kHz
 
 const std::array<float, kPeriod>& sine_table() {
-    static const auto t = [] {
+    static const auto kTable = [] {
         std::array<float, kPeriod> a{};
         for (int i = 0; i < kPeriod; ++i)
             a[i] = kAmp * static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kPeriod));
         return a;
     }();
-    return t;
+    return kTable;
 }
 
 void quiet(const char*) {}
