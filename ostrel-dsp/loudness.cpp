@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "common/fatal.hpp"
 #include "common/saturate.hpp"
-#include "ostrel-dsp/fatal.hpp"
 #include "ostrel-dsp/window_length.hpp"
 
 namespace ostrel {

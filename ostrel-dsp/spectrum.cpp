@@ -8,7 +8,7 @@
 #include <limits>
 #include <mutex>
 
-#include "ostrel-dsp/fatal.hpp"
+#include "common/fatal.hpp"
 
 namespace ostrel {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "ostrel-dsp/fatal.hpp"
+#include "common/fatal.hpp"
 
 namespace ostrel::test {
 

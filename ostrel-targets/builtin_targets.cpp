@@ -1,6 +1,6 @@
 #include "ostrel-targets/builtin_targets.hpp"
 
-#include "ostrel-dsp/fatal.hpp"
+#include "common/fatal.hpp"
 
 namespace ostrel {
 

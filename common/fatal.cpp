@@ -1,4 +1,4 @@
-#include "ostrel-dsp/fatal.hpp"
+#include "common/fatal.hpp"
 
 #include <cstdio>
 #include <cstdlib>
