@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kHistoryBytes = std::size_t{kWaterfallGridBands} * kWaterfallGridRows * 4;
 constexpr std::size_t kRowBytes = std::size_t{kWaterfallGridBands} * 4;
 constexpr std::size_t kOrderSlots = kWaterfallGridRows;
+// The history's contents at creation and after a clear.
+const std::array<float, kHistoryBytes / 4> kZeros{};
 
 // Left in the resources after the GPU objects could not be made, so that
 // later frames do not try again.
@@ -76,7 +78,6 @@ GLuint make_buffer(GLsizeiptr size) {
 // default mipmapped filter leaves the texture incomplete (texelFetch then
 // reads 0).
 GLuint make_history() {
-    static const std::array<float, kHistoryBytes / 4> kZeros{};
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -137,7 +138,6 @@ std::array<float, kWaterfallGridBands> row_texels(const WaterfallLine& levels) {
 }
 
 std::uint64_t upload_history(const WaterfallCallback& cb, const WaterfallResources& res) {
-    static const std::array<float, kHistoryBytes / 4> kZeros{};
     std::uint64_t bytes = 0;
     glBindTexture(GL_TEXTURE_2D, res.history_texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
