@@ -12,15 +12,11 @@
 #include "ostrel-media/media_source.hpp"
 #include "ostrel-media/path_text.hpp"
 #include "ostrel-media/tags.hpp"
+#include "ostrel-media/track_progress.hpp"
 
 namespace ostrel {
 
 namespace {
-
-std::uint32_t per_mille(std::uint64_t done, std::uint64_t total, double scale) {
-    const double p = static_cast<double>(done) / static_cast<double>(total) * scale;
-    return saturating_cast<std::uint32_t>(std::clamp(p, 0.0, scale));
-}
 
 void read_track_tags(const MediaSource& src, FileAnalysis& out) {
     read_tags(out.title, out.artist, dictionary_tags(src.format->metadata));
@@ -47,15 +43,13 @@ Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
     std::uint64_t frames = 0;
     {
         ChannelPipeline pipeline(left, right);
-        auto decoded = decode_track(src, cancel, [&](const DecodedBuffer& b) {
-            pipeline.push(b);
-            channels = b.channels;
-            frames += b.frames;
-            if (track.total_frames)
-                progress.store(per_mille(frames, *track.total_frames, 1000),
-                               std::memory_order_relaxed);
-        });
+        auto decoded =
+            decode_track_with_progress(src, cancel, progress, 1000, [&](const DecodedBuffer& b) {
+                pipeline.push(b);
+                channels = b.channels;
+            });
         if (!decoded) return Err{std::move(decoded).error()};
+        frames = decoded.value();
         pipeline.finish();
     }
     channel_finish(left);

@@ -4,9 +4,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/saturate.hpp"
 #include "ostrel-media/media_source.hpp"
 #include "ostrel-media/resample.hpp"
+#include "ostrel-media/track_progress.hpp"
 
 namespace ostrel {
 
@@ -49,15 +49,9 @@ Result<PlaybackBuffer, MediaError> decode_for_playback(const std::string& path,
 
     PlaybackBuffer buffer;
     if (track.total_frames) reserve_declared(buffer.frames, *track.total_frames, src.file_size);
-    auto decoded = decode_track(src, cancel, [&](const DecodedBuffer& b) {
-        append_buffer(buffer.frames, b);
-        if (track.total_frames) {
-            const double p = static_cast<double>(buffer.frames.size()) /
-                             static_cast<double>(*track.total_frames) * 800;
-            progress.store(saturating_cast<std::uint32_t>(std::min(p, 800.0)),
-                           std::memory_order_relaxed);
-        }
-    });
+    auto decoded = decode_track_with_progress(
+        src, cancel, progress, 800,
+        [&](const DecodedBuffer& b) { append_buffer(buffer.frames, b); });
     if (!decoded) return Err{std::move(decoded).error()};
     if (buffer.frames.empty()) return Err{MediaError{MediaError::NoAudio{}}};
 
