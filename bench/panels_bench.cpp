@@ -153,16 +153,16 @@ Harness& harness(const Screen& screen) {
 void draw_grid(Live& live, ImVec2 screen) {
     const PanelContext context{live.snapshot, *live.history, live.theme,
                                &live.target,  kRate,         nullptr};
-    const int rows = (static_cast<int>(all_panel_kinds.size()) + kColumns - 1) / kColumns;
+    const int rows = (static_cast<int>(kAllPanelKinds.size()) + kColumns - 1) / kColumns;
     const ImVec2 cell((screen.x - kGap * (kColumns + 1)) / kColumns,
                       (screen.y - kGap * static_cast<float>(rows + 1)) / static_cast<float>(rows));
-    for (std::size_t i = 0; i < all_panel_kinds.size(); ++i) {
+    for (std::size_t i = 0; i < kAllPanelKinds.size(); ++i) {
         const auto col = static_cast<float>(i % kColumns), row = static_cast<float>(i / kColumns);
         ImGui::SetCursorScreenPos(
             ImVec2(kGap + col * (cell.x + kGap), kGap + row * (cell.y + kGap)));
         ImGui::PushID(static_cast<int>(i));
         ImGui::BeginChild("panel", cell, false, kRegionFlags);
-        draw_module(*live.state, all_panel_kinds[i], context, live.waterfall, live.fixed_colormap);
+        draw_module(*live.state, kAllPanelKinds[i], context, live.waterfall, live.fixed_colormap);
         ImGui::EndChild();
         ImGui::PopID();
     }

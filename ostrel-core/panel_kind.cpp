@@ -40,7 +40,7 @@ JsonRead read_kind_name(JsonRef at, std::string_view name, PanelKind& out) {
 
 }  // namespace
 
-const std::array<PanelKind, kPanelKindCount> all_panel_kinds = [] {
+const std::array<PanelKind, kPanelKindCount> kAllPanelKinds = [] {
     std::array<PanelKind, kPanelKindCount> kinds{};
     for (std::size_t i = 0; i < kPanelKindCount; ++i) kinds[i] = static_cast<PanelKind>(i);
     return kinds;

@@ -32,7 +32,7 @@ enum class PanelKind : std::uint8_t {
 inline constexpr std::size_t kPanelKindCount = 15;
 
 // Every kind in value order.
-extern const std::array<PanelKind, kPanelKindCount> all_panel_kinds;
+extern const std::array<PanelKind, kPanelKindCount> kAllPanelKinds;
 
 // The persisted name ("bit-monitor").
 std::string_view panel_kind_name(PanelKind k);

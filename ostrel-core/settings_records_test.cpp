@@ -73,7 +73,7 @@ TEST(SettingsGolden, CompactLayoutHasUnitSizesAndTheDefaultOrder) {
     EXPECT_EQ(c.row_height, 104);
     ASSERT_EQ(c.heights.size(), kPanelKindCount);
     ASSERT_EQ(c.spans.size(), kPanelKindCount);
-    for (PanelKind k : all_panel_kinds) {
+    for (PanelKind k : kAllPanelKinds) {
         EXPECT_EQ(c.heights.at(k), 1);
         EXPECT_EQ(c.spans.at(k), 1);
     }

@@ -148,8 +148,8 @@ TEST(AnalysisSource, SetsThroughTheHostContextOnlyWhenItChanges) {
 // Clicks at a point of the bottom bar: press in one pass, release in the next.
 void click(test::EditorRig& rig, ImVec2 at) {
     rig.frame({EvPointerMoved{at}});
-    rig.frame({EvPointerButton{at, PointerButton::primary, true, {}}});
-    rig.frame({EvPointerButton{at, PointerButton::primary, false, {}}});
+    rig.frame({EvPointerButton{at, PointerButton::Primary, true, {}}});
+    rig.frame({EvPointerButton{at, PointerButton::Primary, false, {}}});
     rig.frame();
 }
 

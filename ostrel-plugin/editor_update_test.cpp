@@ -250,9 +250,9 @@ TEST(PanelOutput, ResetFromTheTopBarSetsTheCellAndClearsTheHistoriesInTheSameFra
     ASSERT_NE(reset, log.entries.end());
     const ImVec2 at = reset->rect.GetCenter();
     rig.frame({EvPointerMoved{at}});
-    rig.frame({EvPointerButton{at, PointerButton::primary, true, {}}});
+    rig.frame({EvPointerButton{at, PointerButton::Primary, true, {}}});
     EXPECT_FALSE(rig.state().reset_request->load());
-    rig.frame({EvPointerButton{at, PointerButton::primary, false, {}}});
+    rig.frame({EvPointerButton{at, PointerButton::Primary, false, {}}});
     EXPECT_TRUE(rig.state().reset_request->load());
     EXPECT_EQ(rig.state().modules.wave_filled, 0u);
     EXPECT_EQ(rig.state().modules.frames_seen, 0.0);

@@ -49,9 +49,9 @@ TEST(ResizeCorner, ReleaseWithoutMovingKeepsTheWindowSize) {
     const ImVec2 screen = test::kDefaultScreen;
     const ImVec2 grip(screen.x - 6, screen.y - (ImGui::GetFrameHeight() + 8) - 6);
     rig.frame({EvPointerMoved{grip}});
-    rig.frame({EvPointerButton{grip, PointerButton::primary, true, {}}});
+    rig.frame({EvPointerButton{grip, PointerButton::Primary, true, {}}});
     EXPECT_TRUE(rig.state().resize_drag.has_value());
-    rig.frame({EvPointerButton{grip, PointerButton::primary, false, {}}});
+    rig.frame({EvPointerButton{grip, PointerButton::Primary, false, {}}});
     rig.frame();
     EXPECT_FALSE(rig.state().resize_drag.has_value());
     EXPECT_EQ(pending_size_get(rig.pending), kEditorDefaultSize);
@@ -68,10 +68,10 @@ TEST(ResizeCorner, DragToANewSizeRequestsItAtZoom) {
     const float bar = ImGui::GetFrameHeight() + 8;
     const ImVec2 grip(screen.x - 6, screen.y - bar - 6);
     rig.frame({EvPointerMoved{grip}}, screen);
-    rig.frame({EvPointerButton{grip, PointerButton::primary, true, {}}}, screen);
+    rig.frame({EvPointerButton{grip, PointerButton::Primary, true, {}}}, screen);
     const ImVec2 to(790, 490);
     rig.frame({EvPointerMoved{to}}, screen);
-    rig.frame({EvPointerButton{to, PointerButton::primary, false, {}}}, screen);
+    rig.frame({EvPointerButton{to, PointerButton::Primary, false, {}}}, screen);
     rig.frame({}, screen);
     const Size expected = resize_corner_request({800, 500}, 1.25f, bar);
     EXPECT_EQ(expected.first, 1000u);

@@ -115,14 +115,14 @@ TEST(PanelFrame, SensesHoverOrClickAndDrag) {
         const ImVec2 inside = frame.region_pos + ImVec2(100, 80);
         frame.events = {{EvPointerMoved{inside}}, {EvPointerMoved{inside + ImVec2(15, -6)}}};
         if (c.press)
-            frame.events[0].push_back(EvPointerButton{inside, PointerButton::primary, true, {}});
+            frame.events[0].push_back(EvPointerButton{inside, PointerButton::Primary, true, {}});
         PanelFrame got;
         panel_rig_run(*rig, frame, [&] { got = panel_frame(theme, c.sense); });
         EXPECT_EQ(got.hovered, c.hovered) << c.press;
         EXPECT_EQ(got.held, c.held) << c.press;
         EXPECT_EQ(got.drag_delta, c.delta) << c.press;
         RigFrame release;
-        release.events = {{EvPointerButton{inside, PointerButton::primary, false, {}}},
+        release.events = {{EvPointerButton{inside, PointerButton::Primary, false, {}}},
                           {EvPointerGone{}}};
         panel_rig_run(*rig, release, [] {});
     }

@@ -71,8 +71,8 @@ class EditorDraw : public ::testing::Test {
         ASSERT_NE(e, nullptr) << text;
         const ImVec2 at = e->rect.GetCenter();
         RigFrame frame = central_frame();
-        frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::primary, true, {}}},
-                        {EvPointerButton{at, PointerButton::primary, false, {}}}};
+        frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::Primary, true, {}}},
+                        {EvPointerButton{at, PointerButton::Primary, false, {}}}};
         run(frame);
     }
 

@@ -554,8 +554,8 @@ TEST_F(Spectrogram, HeaderButtonsChooseTheColourMode) {
         EXPECT_TRUE(bounds(selected).Contains(c.before ? peak_at : theme_at)) << c.before;
         EXPECT_FALSE(bounds(selected).Contains(c.before ? theme_at : peak_at)) << c.before;
         RigFrame click = frame;
-        click.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::primary, true, {}}},
-                        {EvPointerButton{at, PointerButton::primary, false, {}}}};
+        click.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::Primary, true, {}}},
+                        {EvPointerButton{at, PointerButton::Primary, false, {}}}};
         panel_rig_draw(*rig, click, f, PanelKind::Spectrogram);
         EXPECT_EQ(f.fixed_colormap, c.after) << c.before << " " << c.click;
         RigFrame away = frame;

@@ -38,7 +38,7 @@ std::vector<PanelKind> visible_panels(const LayoutState& layout) {
         if (enabled(layout, kind)) out.push_back(kind);
     };
     for (PanelKind kind : layout.order) take(kind);
-    for (PanelKind kind : all_panel_kinds) take(kind);
+    for (PanelKind kind : kAllPanelKinds) take(kind);
     return out;
 }
 

@@ -185,7 +185,7 @@ TEST(GridPacker, StartColumnTies) {
 // Nothing visible: no placements and a grid 120 points high.
 TEST(GridPacker, EmptyGrid) {
     LayoutState l;
-    for (PanelKind k : all_panel_kinds) l.enabled[k] = false;
+    for (PanelKind k : kAllPanelKinds) l.enabled[k] = false;
     const GridPacking g = grid_pack(l, 1000);
     EXPECT_TRUE(g.placements.empty());
     EXPECT_FLOAT_EQ(g.height, 120);
@@ -216,7 +216,7 @@ TEST(GridPacker, VisiblePanels) {
         {default_panel_order(), {{K::Levels, false}, {K::Meter, true}}, default_without_levels},
         {{K::Meter, K::Spectrum, K::Meter, K::Spectrum}, {}, then_rest({K::Meter, K::Spectrum})},
         {{K::Meter, K::Spectrum, K::Meter}, {{K::Meter, false}}, then_rest({K::Spectrum})},
-        {{}, {}, std::vector<PanelKind>(all_panel_kinds.begin(), all_panel_kinds.end())},
+        {{}, {}, std::vector<PanelKind>(kAllPanelKinds.begin(), kAllPanelKinds.end())},
     };
     for (const Case& c : cases) {
         LayoutState l;

@@ -201,7 +201,7 @@ void layout_toolbar(InstanceState& instance, const Theme& theme) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(padding.x, (kLineHeight - ImGui::GetFontSize()) * 0.5f));
     FlowRow row = flow_row_begin();
-    for (const PanelKind kind : all_panel_kinds) panel_chip(row, layout, kind, theme);
+    for (const PanelKind kind : kAllPanelKinds) panel_chip(row, layout, kind, theme);
     flow_row_space(row, kGroupGap);
     column_cells(row, layout, theme);
     flow_row_space(row, kGroupGap);

@@ -73,8 +73,8 @@ class LayoutToolbar : public ::testing::Test {
     }
 
     void click_at(ImVec2 at) {
-        run({{EvPointerMoved{at}, EvPointerButton{at, PointerButton::primary, true, {}}},
-             {EvPointerButton{at, PointerButton::primary, false, {}}}});
+        run({{EvPointerMoved{at}, EvPointerButton{at, PointerButton::Primary, true, {}}},
+             {EvPointerButton{at, PointerButton::Primary, false, {}}}});
     }
 
     // Clicks the centre of the nth text drawn last frame as `text`.
@@ -173,7 +173,7 @@ TEST_F(LayoutToolbar, ChipWidthsFollowTheirNames) {
     ASSERT_NE(grid, nullptr);
     EXPECT_NEAR(grid->rect.Min.x - left_of(K::Overview), 65.2f + kSpacing + 6.0f, 0.01f);
     // All on one line, the texts centred on it.
-    for (PanelKind k : all_panel_kinds) {
+    for (PanelKind k : kAllPanelKinds) {
         const LoggedText* e = text_in(rig->log, panel_kind_title(k));
         ASSERT_NE(e, nullptr);
         EXPECT_NEAR(e->rect.GetCenter().y, 12 + 10.5f, 0.5f) << e->text;

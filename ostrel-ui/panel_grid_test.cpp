@@ -22,8 +22,8 @@ using K = PanelKind;
 
 constexpr float kTitleSize = 13.0f;
 
-EvPointerButton press(ImVec2 at) { return {at, PointerButton::primary, true, {}}; }
-EvPointerButton release(ImVec2 at) { return {at, PointerButton::primary, false, {}}; }
+EvPointerButton press(ImVec2 at) { return {at, PointerButton::Primary, true, {}}; }
+EvPointerButton release(ImVec2 at) { return {at, PointerButton::Primary, false, {}}; }
 
 ImRect bounds_of(const std::vector<ImVec2>& points) {
     ImRect r(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
@@ -205,7 +205,7 @@ TEST_F(PanelGrid, RepeatedAndMissingKindsDrawOnce) {
     const std::vector<PanelKind> order = {K::Meter, K::Spectrum, K::Meter, K::Scope, K::Spectrum};
     instance.layout.order = order;
     step();
-    for (PanelKind k : all_panel_kinds) EXPECT_EQ(titles_drawn(k), 1) << panel_kind_name(k);
+    for (PanelKind k : kAllPanelKinds) EXPECT_EQ(titles_drawn(k), 1) << panel_kind_name(k);
     EXPECT_FLOAT_EQ(title(K::Meter).x, 10 + 6 + text_size("Meter", kTitleSize).x / 2);
     EXPECT_EQ(instance.layout.order, order);
 }

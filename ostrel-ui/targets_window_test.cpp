@@ -118,8 +118,8 @@ class TargetsWindow : public ::testing::Test {
 
     void click_at(ImVec2 at) {
         RigFrame frame = central_frame();
-        frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::primary, true, {}}},
-                        {EvPointerButton{at, PointerButton::primary, false, {}}}};
+        frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::Primary, true, {}}},
+                        {EvPointerButton{at, PointerButton::Primary, false, {}}}};
         run(frame);
     }
 

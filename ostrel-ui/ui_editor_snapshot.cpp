@@ -104,8 +104,8 @@ void click_text(PanelRig& rig, const std::function<void()>& draw, std::string_vi
     if (e == rig.log.entries.end()) return;
     const ImVec2 at = e->rect.GetCenter();
     RigFrame frame = central_frame();
-    frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::primary, true, {}}},
-                    {EvPointerButton{at, PointerButton::primary, false, {}}}};
+    frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::Primary, true, {}}},
+                    {EvPointerButton{at, PointerButton::Primary, false, {}}}};
     panel_rig_run(rig, frame, draw);
     panel_rig_run(rig, central_frame(), draw);
 }

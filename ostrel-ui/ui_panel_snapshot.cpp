@@ -291,7 +291,7 @@ int run(const std::string& dir) {
         std::printf("%s\n", path.c_str());
         return true;
     };
-    for (PanelKind kind : all_panel_kinds) {
+    for (PanelKind kind : kAllPanelKinds) {
         const bool ok = snapshot(std::string(panel_kind_name(kind)), [&] {
             draw_module(*fixture.state, kind, panel_fixture_context(fixture), fixture.waterfall,
                         fixture.fixed_colormap);

@@ -147,8 +147,8 @@ class WaterfallPanel : public ::testing::Test {
         RigFrame click = frame;
         const ImVec2 at = t ? t->rect.GetCenter() : ImVec2(0, 0);
         click.events = {{EvPointerMoved{at}},
-                        {EvPointerButton{at, PointerButton::primary, true, {}}},
-                        {EvPointerButton{at, PointerButton::primary, false, {}}}};
+                        {EvPointerButton{at, PointerButton::Primary, true, {}}},
+                        {EvPointerButton{at, PointerButton::Primary, false, {}}}};
         click.passes = 3;
         return click;
     }
@@ -254,8 +254,8 @@ TEST_F(WaterfallPanel, SlidersClampTypedValues) {
         RigFrame type = frame;
         type.passes = 6;
         type.events = {{EvPointerMoved{at}},
-                       {EvPointerButton{at, PointerButton::primary, true, ctrl}},
-                       {EvPointerButton{at, PointerButton::primary, false, ctrl}},
+                       {EvPointerButton{at, PointerButton::Primary, true, ctrl}},
+                       {EvPointerButton{at, PointerButton::Primary, false, ctrl}},
                        {EvText{c.typed}},
                        {EvKey{GuiKey::Enter, true, false, {}}},
                        {EvKey{GuiKey::Enter, false, false, {}}, EvPointerGone{}}};
@@ -301,9 +301,9 @@ TEST_F(WaterfallPanel, DragOrbitsTheCamera) {
         RigFrame drag = frame;
         drag.passes = 4;
         drag.events = {{EvPointerMoved{start}},
-                       {EvPointerButton{start, PointerButton::primary, true, {}}},
+                       {EvPointerButton{start, PointerButton::Primary, true, {}}},
                        {EvPointerMoved{start + c.move}},
-                       {EvPointerButton{start + c.move, PointerButton::primary, false, {}}}};
+                       {EvPointerButton{start + c.move, PointerButton::Primary, false, {}}}};
         panel_rig_draw(*rig, drag, f, PanelKind::Waterfall);
         EXPECT_NEAR(f.waterfall.rotate, c.want_rotate, 1e-5) << c.move;
         EXPECT_NEAR(f.waterfall.angle, c.want_angle, 1e-5) << c.move;
@@ -325,13 +325,13 @@ TEST_F(WaterfallPanel, WheelZoomsInPointsAndDoesNotScrollTheGrid) {
     // The panel's card stands below a spacer, in view once scrolled.
     constexpr float kSpacer = 100, kPanelHeight = 320, kScrolledTo = 60;
     for (const WheelCase& c : {
-             WheelCase{"up 40 points", true, {WheelUnit::point, {0, 40}, {}}, 2.4f, 2.24f},
-             WheelCase{"down 20 points", true, {WheelUnit::point, {0, -20}, {}}, 2.4f, 2.48f},
-             WheelCase{"up one line", true, {WheelUnit::line, {0, 1}, {}}, 2.4f, 2.24f},
-             WheelCase{"down past the far end", true, {WheelUnit::line, {0, -3}, {}}, 4.3f, 4.5f},
-             WheelCase{"up past the near end", true, {WheelUnit::line, {0, 2}, {}}, 1.5f, 1.3f},
-             WheelCase{"from a stored 10", true, {WheelUnit::line, {0, 1}, {}}, 10.0f, 4.5f},
-             WheelCase{"over the header", false, {WheelUnit::line, {0, -1}, {}}, 2.4f, 2.4f},
+             WheelCase{"up 40 points", true, {WheelUnit::Point, {0, 40}, {}}, 2.4f, 2.24f},
+             WheelCase{"down 20 points", true, {WheelUnit::Point, {0, -20}, {}}, 2.4f, 2.48f},
+             WheelCase{"up one line", true, {WheelUnit::Line, {0, 1}, {}}, 2.4f, 2.24f},
+             WheelCase{"down past the far end", true, {WheelUnit::Line, {0, -3}, {}}, 4.3f, 4.5f},
+             WheelCase{"up past the near end", true, {WheelUnit::Line, {0, 2}, {}}, 1.5f, 1.3f},
+             WheelCase{"from a stored 10", true, {WheelUnit::Line, {0, 1}, {}}, 10.0f, 4.5f},
+             WheelCase{"over the header", false, {WheelUnit::Line, {0, -1}, {}}, 2.4f, 2.4f},
          }) {
         f.waterfall.zoom = c.zoom;
         auto grid = panel_rig_new();

@@ -328,9 +328,9 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
         if (e->pressed && !w.input.viewport.focused) w.ops->focus();
         pointer_modifiers(w, e->modifiers);
         if (w.pointer_known && e->button != MouseButton::Other) {
-            const auto button = e->button == MouseButton::Left    ? PointerButton::primary
-                                : e->button == MouseButton::Right ? PointerButton::secondary
-                                                                  : PointerButton::middle;
+            const auto button = e->button == MouseButton::Left    ? PointerButton::Primary
+                                : e->button == MouseButton::Right ? PointerButton::Secondary
+                                                                  : PointerButton::Middle;
             push(w, EvPointerButton{w.pointer, button, e->pressed, w.modifiers});
         }
         return pointer_status(w);
@@ -338,7 +338,7 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
     if (const auto* e = std::get_if<WinWheel>(&event)) {
         pointer_modifiers(w, e->modifiers);
         const float k = e->in_lines ? 1.0f : w.points_per_pixel / zoom;
-        push(w, EvWheel{e->in_lines ? WheelUnit::line : WheelUnit::point,
+        push(w, EvWheel{e->in_lines ? WheelUnit::Line : WheelUnit::Point,
                         ImVec2(e->delta.x * k, e->delta.y * k), w.modifiers});
         return pointer_status(w);
     }

@@ -60,7 +60,7 @@ std::string describe(const GuiEvent& e) {
         }
         std::string operator()(const EvPointerGone&) { return "gone"; }
         std::string operator()(const EvWheel& e) {
-            return fmt::format("wheel {} {},{}", e.unit == WheelUnit::line ? "lines" : "points",
+            return fmt::format("wheel {} {},{}", e.unit == WheelUnit::Line ? "lines" : "points",
                                e.delta.x, e.delta.y);
         }
         std::string operator()(const EvKey& e) {

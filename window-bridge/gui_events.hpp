@@ -29,8 +29,8 @@ struct Modifiers {
     friend bool operator==(Modifiers, Modifiers) = default;
 };
 
-enum class PointerButton : std::uint8_t { primary, secondary, middle };
-enum class WheelUnit : std::uint8_t { point, line };
+enum class PointerButton : std::uint8_t { Primary, Secondary, Middle };
+enum class WheelUnit : std::uint8_t { Point, Line };
 // One wheel step of the toolkit (a line) in points: point deltas become
 // steps at this rate, and code that wants the wheel in points multiplies back.
 inline constexpr float kPointsPerWheelStep = 40.0f;
@@ -40,13 +40,13 @@ struct EvPointerMoved {
 };
 struct EvPointerButton {
     ImVec2 pos;
-    PointerButton button = PointerButton::primary;
+    PointerButton button = PointerButton::Primary;
     bool pressed = false;
     Modifiers modifiers;
 };
 struct EvPointerGone {};
 struct EvWheel {
-    WheelUnit unit = WheelUnit::line;
+    WheelUnit unit = WheelUnit::Line;
     ImVec2 delta;
     Modifiers modifiers;
 };

@@ -61,7 +61,7 @@ struct Applier {
     }
     void operator()(const EvPointerGone&) { io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX); }
     void operator()(const EvWheel& e) {
-        const float scale = e.unit == WheelUnit::line ? 1.0f : 1.0f / kPointsPerWheelStep;
+        const float scale = e.unit == WheelUnit::Line ? 1.0f : 1.0f / kPointsPerWheelStep;
         io.MouseWheel += e.delta.y * scale;
         io.MouseWheelH += e.delta.x * scale;
     }
