@@ -42,13 +42,17 @@ std::vector<std::string> environment_with(const std::vector<std::string>& overri
 
 Result<pid_t, std::string> spawn_program(const std::vector<std::string>& argv,
                                          const std::vector<std::string>& env,
-                                         const std::string& stderr_path) {
+                                         const std::string& stderr_path,
+                                         const std::string& stdout_path) {
     std::vector<std::string> args = argv, envs = env;
     std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(envs);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!stderr_path.empty())
         posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!stdout_path.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     const int error =

@@ -17,10 +17,12 @@ namespace ostrel::bench {
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 
 // Starts argv[0] (looked up on PATH) with `env`; its standard error goes to
-// `stderr_path` when that is not empty.
+// `stderr_path` and its standard output to `stdout_path` when those are not
+// empty.
 Result<pid_t, std::string> spawn_program(const std::vector<std::string>& argv,
                                          const std::vector<std::string>& env,
-                                         const std::string& stderr_path = "");
+                                         const std::string& stderr_path = "",
+                                         const std::string& stdout_path = "");
 
 // CPU seconds (user and system) the process has used so far.
 Result<double, std::string> process_cpu_seconds(pid_t pid);

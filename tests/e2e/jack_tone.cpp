@@ -1,8 +1,8 @@
 // ostrel_test_jack_tone: a JACK client that plays the same sine on its two
 // outputs "out_1" and "out_2", for the tests and benchmarks that feed the
-// real program. It waits for the server, prints "ready" once its ports are
-// active and runs until SIGINT or SIGTERM; SIGUSR1 switches it to the
-// second level. The phase runs on across the switch.
+// real program. It waits for the server, writes "ready" to standard error
+// once its ports are active and runs until SIGINT or SIGTERM; SIGUSR1
+// switches it to the second level. The phase runs on across the switch.
 //
 //   ostrel_test_jack_tone --server NAME [--name tone] [--freq 1000]
 //                         [--level-db -20] [--usr1-level-db -9]
@@ -133,14 +133,12 @@ int main(int argc, char** argv) {
         jack_client_close(client);
         return 1;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    std::fprintf(stderr, "ready\n");
     while (!g_stop) {
         if (g_switch) {
             g_switch = 0;
             tone.amplitude = amplitude_of(options->usr1_level_db);
-            std::printf("level %g dB\n", options->usr1_level_db);
-            std::fflush(stdout);
+            std::fprintf(stderr, "level %g dB\n", options->usr1_level_db);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -1,0 +1,415 @@
+// bench_editor: the whole editor frame with live input, and the whole
+// program's CPU with a tone playing.
+//
+// (1) Frame time: the GUI pass with every default panel plus the render into
+// an offscreen target on Mesa's software renderer, at 1100 x 740 and at
+// 1600 x 1500, median and 99th percentile over 1000 frames, beside the same
+// loop painting an empty frame. Between two frames a -20 dBFS 1 kHz sine goes
+// through process_block in blocks of 240 frames, 720 frames per 15 ms frame,
+// as the audio thread feeds the rings; that work is not timed. Measured in a
+// child of this program on all cores and in one restricted to cores 0 and 1
+// (taskset).
+//
+// (2) CPU: `ostrel --backend jack` with its window open under a private Xvfb,
+// fed by the tone client over a named dummy JACK server, over
+// OSTREL_BENCH_SECONDS (default 30), on all cores and with every process on
+// cores 0 and 1.
+//
+// A run that fails (no display, a program that ends early or fails, a frame
+// not painted) prints no figure, and the program exits non-zero. The last
+// line is the goal's figure.
+#include <GLES3/gl3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/child_process.hpp"
+#include "ostrel-plugin/editor.hpp"
+#include "ostrel-plugin/editor_frame.hpp"
+#include "ostrel-plugin/plugin_object.hpp"
+#include "ostrel-plugin/process_block.hpp"
+#include "window-bridge/gui_pass.hpp"
+#include "window-bridge/renderer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace ostrel;
+
+constexpr int kWarmup = 50, kFrames = 1000;
+constexpr double kFrameSeconds = 0.015;
+constexpr std::uint32_t kBlock = 240;  // 5 ms at 48 kHz
+constexpr int kBlocksPerFrame = 3;     // 720 frames per editor frame
+constexpr double kRate = 48000.0;
+constexpr float kToneAmplitude = 0.1f;  // -20 dBFS
+constexpr double kToneHz = 1000.0;
+constexpr const char* kTwoCores = "0,1";
+
+struct Size {
+    std::uint32_t width, height;
+};
+constexpr Size kSizes[] = {{1100, 740}, {1600, 1500}};
+
+struct NullSetter final : fw::GuiContext {
+    void begin_set_parameter(fw::Param&) override {}
+    void set_parameter_normalized(fw::Param&, float) override {}
+    void end_set_parameter(fw::Param&) override {}
+    bool request_resize() override { return true; }
+};
+
+struct Stats {
+    double median_ms = 0, p99_ms = 0;
+    // The medians of the frame's two halves: the GUI pass, and the render
+    // with its wait for the GPU.
+    double pass_median_ms = 0, render_median_ms = 0;
+    // Of the last frame: the toolkit's triangles, and their area over the
+    // framebuffer's, each clipped to its clip rectangle's bounds (overdraw).
+    double triangles = 0, coverage = 0;
+};
+
+// The triangles of a draw list and the area they cover in pixels, each
+// limited to its clip rectangle; what the software rasterizer has to fill.
+std::pair<double, double> triangles_and_area(const ImDrawData& d, float ppp) {
+    double count = 0, area = 0;
+    for (int l = 0; l < d.CmdListsCount; ++l) {
+        const ImDrawList& list = *d.CmdLists[l];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            const ImVec4 c = cmd.ClipRect;
+            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                ImVec2 p[3];
+                for (int k = 0; k < 3; ++k) {
+                    const ImVec2 v =
+                        list.VtxBuffer[cmd.VtxOffset + list.IdxBuffer[cmd.IdxOffset + i + k]].pos;
+                    p[k] = ImVec2(std::clamp(v.x, c.x, c.z), std::clamp(v.y, c.y, c.w));
+                }
+                area += std::abs((p[1].x - p[0].x) * (p[2].y - p[0].y) -
+                                 (p[2].x - p[0].x) * (p[1].y - p[0].y)) /
+                        2;
+                ++count;
+            }
+        }
+    }
+    return {count, area * ppp * ppp};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The sine, block after block, into the plug-in as the audio thread would.
+struct ToneFeed {
+    std::vector<float> left = std::vector<float>(kBlock), right = std::vector<float>(kBlock);
+    double phase = 0;  // cycles
+
+    bool feed(PluginObject& p) {
+        for (int b = 0; b < kBlocksPerFrame; ++b) {
+            for (std::uint32_t i = 0; i < kBlock; ++i) {
+                left[i] = right[i] =
+                    kToneAmplitude * float(std::sin(2.0 * std::numbers::pi * phase));
+                phase += kToneHz / kRate;
+                phase -= std::floor(phase);
+            }
+            const std::span<float> channels[] = {left, right};
+            fw::ProcessContext context;
+            context.frames = kBlock;
+            if (process_block(p, channels, {}, context) != fw::ProcessStatus::normal) return false;
+        }
+        return true;
+    }
+};
+
+// Fails when a frame was not painted: its time would be that of doing nothing.
+Result<Stats, std::string> frame_times(WindowRenderer& r, UiContext& ui, Size size,
+                                       const std::function<void(UiContext&)>& draw,
+                                       const std::function<bool()>& between) {
+    std::vector<double> ms, pass_ms, render_ms;
+    double t = 0, last_triangles = 0, last_coverage = 0;
+    for (int i = 0; i < kWarmup + kFrames; ++i) {
+        if (!between()) return Err{std::string("process_block failed")};
+        GuiInput input;
+        input.screen_size = ImVec2(float(size.width), float(size.height));
+        input.time = (t += kFrameSeconds);
+        input.predicted_dt = float(kFrameSeconds);
+        const std::uint64_t painted = r.frames_painted;
+        const auto start = Clock::now();
+        PassOutput out = ui_run_pass(ui, std::move(input), draw);
+        const auto passed = Clock::now();
+        window_renderer_render(r, {0, 0, 0, 1}, size.width, size.height, out.pixels_per_point,
+                               std::move(out.frame));
+        glFinish();
+        const auto end = Clock::now();
+        auto ms_between = [](auto a, auto b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
+        if (r.frames_painted != painted + 1 || glGetError() != GL_NO_ERROR)
+            return Err{"frame " + std::to_string(i) + " was not painted"};
+        if (i == kWarmup + kFrames - 1 && ImGui::GetDrawData()) {
+            const auto [n, area] = triangles_and_area(*ImGui::GetDrawData(), out.pixels_per_point);
+            last_triangles = n;
+            last_coverage = area / (double(size.width) * size.height);
+        }
+        if (i < kWarmup) continue;
+        ms.push_back(ms_between(start, end));
+        pass_ms.push_back(ms_between(start, passed));
+        render_ms.push_back(ms_between(passed, end));
+    }
+    std::sort(ms.begin(), ms.end());
+    return Stats{ms[ms.size() / 2], ms[ms.size() * 99 / 100], median(pass_ms),
+                 median(render_ms), last_triangles,           last_coverage};
+}
+
+// One line per size: "W H", the editor's median, p99, pass and render
+// medians, triangles and coverage, then the empty frame's median and p99.
+Result<std::string, std::string> measure_frames() {
+    std::string out;
+    for (const Size size : kSizes) {
+        WindowGraphicsOptions graphics = editor_graphics_options();
+        graphics.present_mode = PresentMode::auto_no_vsync;
+        auto renderer = window_renderer_new(Offscreen{}, graphics);
+        if (!renderer) return Err{"no renderer: " + renderer.error()};
+        PluginObject object = plugin_default();
+        plugin_initialize(object, {2, 2, {}, {}}, {float(kRate), kBlock, kBlock});
+        PendingSize pending;
+        NullSetter setter;
+        ToneFeed tone;
+        UiContext* ui = ui_context_new();
+        editor_open_hook(*ui, *object.params->editor_window, pending);
+        const auto editor = frame_times(
+            *renderer.value(), *ui, size,
+            [&](UiContext& c) {
+                editor_frame(
+                    c, setter, *object.editor_state,
+                    EditorFrameShared{*object.params->editor_window, pending, *object.params});
+            },
+            [&] { return tone.feed(object); });
+        const auto empty = frame_times(
+            *renderer.value(), *ui, size, [](UiContext&) {}, [] { return true; });
+        ui_context_free(ui);
+        if (!editor) return Err{"editor frame: " + editor.error()};
+        if (!empty) return Err{"empty frame: " + empty.error()};
+        out += std::to_string(size.width) + " " + std::to_string(size.height) + " " +
+               std::to_string(editor.value().median_ms) + " " +
+               std::to_string(editor.value().p99_ms) + " " +
+               std::to_string(editor.value().pass_median_ms) + " " +
+               std::to_string(editor.value().render_median_ms) + " " +
+               std::to_string(editor.value().triangles) + " " +
+               std::to_string(editor.value().coverage) + " " +
+               std::to_string(empty.value().median_ms) + " " +
+               std::to_string(empty.value().p99_ms) + "\n";
+    }
+    return out;
+}
+
+struct FrameFigures {
+    Size size;
+    Stats editor, empty;
+};
+
+// Runs this program's frame measurement in a child, optionally on `cores`.
+Result<std::vector<FrameFigures>, std::string> frames_in_child(const fs::path& home,
+                                                               const char* self,
+                                                               std::optional<std::string> cores) {
+    const std::string result = (home / "frames.txt").string(), log = (home / "frames.log").string();
+    std::vector<std::string> argv = {self, "--frames", result};
+    if (cores) argv.insert(argv.begin(), {"taskset", "-c", *cores});
+    auto pid =
+        bench::spawn_program(argv, bench::environment_with({"LIBGL_ALWAYS_SOFTWARE=1"}), log);
+    if (!pid) return Err{pid.error()};
+    const int status = bench::wait_for(pid.value());
+    if (!bench::exited_cleanly(status))
+        return Err{"the frame measurement failed (" + bench::describe_wait_status(status) + "):\n" +
+                   bench::file_tail(log)};
+    std::ifstream in(result);
+    std::vector<FrameFigures> out;
+    FrameFigures f;
+    while (in >> f.size.width >> f.size.height >> f.editor.median_ms >> f.editor.p99_ms >>
+           f.editor.pass_median_ms >> f.editor.render_median_ms >> f.editor.triangles >>
+           f.editor.coverage >> f.empty.median_ms >> f.empty.p99_ms) {
+        out.push_back(f);
+    }
+    if (out.size() != std::size(kSizes)) return Err{std::string("the frame figures are missing")};
+    for (const FrameFigures& g : out)
+        if (!(g.editor.p99_ms > 0) || !std::isfinite(g.editor.p99_ms))
+            return Err{std::string("a frame figure is not a positive number")};
+    return out;
+}
+
+// Ends the processes it holds, last started first.
+struct Processes {
+    std::vector<pid_t> pids;
+    ~Processes() {
+        for (auto it = pids.rbegin(); it != pids.rend(); ++it)
+            if (!bench::ended(*it)) bench::terminate(*it);
+    }
+};
+
+bool file_has(const std::string& path, const std::string& text) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str().find(text) != std::string::npos;
+}
+
+struct CpuUse {
+    double app_pct, xvfb_pct, jack_pct;
+};
+
+std::vector<std::string> on_cores(std::vector<std::string> argv,
+                                  const std::optional<std::string>& cores) {
+    if (cores) argv.insert(argv.begin(), {"taskset", "-c", *cores});
+    return argv;
+}
+
+// The program's, the X server's and the JACK side's (server and tone) CPU
+// over `seconds`, start-up not counted. Fails when any of them ends before
+// the span is over or the program does not exit cleanly when asked to.
+Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
+                                    const std::optional<std::string>& cores) {
+    auto x = bench::start_xvfb();
+    if (!x) return Err{x.error()};
+    Processes running;
+    running.pids.push_back(x.value().pid);
+    const std::string server = "ostrel-bench-" + std::to_string(getpid());
+    const std::string jack_log = (home / "jackd.log").string(),
+                      tone_log = (home / "tone.log").string(),
+                      app_log = (home / "ostrel.log").string();
+    auto jackd = bench::spawn_program(
+        on_cores({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"}, cores),
+        bench::environment_with({}), jack_log, jack_log + ".out");
+    if (!jackd) return Err{jackd.error()};
+    running.pids.push_back(jackd.value());
+    auto tone = bench::spawn_program(
+        on_cores({OSTREL_TONE_BIN, "--server", server, "--level-db", "-20"}, cores),
+        bench::environment_with({}), tone_log);
+    if (!tone) return Err{tone.error()};
+    running.pids.push_back(tone.value());
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (!file_has(tone_log, "ready")) {
+        if (bench::ended(tone.value()) || Clock::now() > deadline)
+            return Err{"the tone client did not start:\n" + bench::file_tail(tone_log)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    auto app = bench::spawn_program(
+        on_cores(
+            {OSTREL_BIN, "--backend", "jack", "--connect-jack-inputs", "tone:out_1,tone:out_2"},
+            cores),
+        bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home.string(),
+                                 "XDG_CONFIG_HOME=" + home.string(), "OSTREL_NO_UPDATE_CHECK=1",
+                                 "LIBGL_ALWAYS_SOFTWARE=1", "JACK_DEFAULT_SERVER=" + server}),
+        app_log);
+    if (!app) return Err{app.error()};
+    const pid_t pid = app.value();
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // start-up is not counted
+    auto cpu_now = [&] {
+        return std::array{
+            bench::process_cpu_seconds(pid), bench::process_cpu_seconds(x.value().pid),
+            bench::process_cpu_seconds(jackd.value()), bench::process_cpu_seconds(tone.value())};
+    };
+    const auto before = cpu_now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto after = cpu_now();
+    std::string failure;
+    for (pid_t p : running.pids)
+        if (bench::ended(p)) failure = "Xvfb, jackd or the tone client ended early";
+    const std::optional<int> early = bench::ended(pid);
+    const int status = early ? *early : bench::terminate(pid);
+    if (early) failure = "the program ended early";
+    for (const auto* figures : {&before, &after})
+        for (const auto& f : *figures)
+            if (!f) failure = "the processes' CPU times could not be read";
+    if (failure.empty() && !bench::exited_cleanly(status)) failure = "the program failed";
+    if (!failure.empty())
+        return Err{failure + " (" + bench::describe_wait_status(status) +
+                   "); its standard error:\n" + bench::file_tail(app_log)};
+    auto pct = [&](int i) { return 100.0 * (after[i].value() - before[i].value()) / seconds; };
+    return CpuUse{pct(0), pct(1), pct(2) + pct(3)};
+}
+
+int measure_frames_into(const char* path) {
+    const auto frames = measure_frames();
+    if (!frames) {
+        std::fprintf(stderr, "bench_editor: %s\n", frames.error().c_str());
+        return 1;
+    }
+    std::ofstream(path) << frames.value();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--frames") return measure_frames_into(argv[2]);
+    const char* secs = std::getenv("OSTREL_BENCH_SECONDS");
+    const int seconds = secs ? std::atoi(secs) : 30;
+    if (seconds <= 0) {
+        std::fprintf(stderr, "bench_editor: OSTREL_BENCH_SECONDS is not a positive number\n");
+        return 1;
+    }
+    const fs::path home =
+        fs::temp_directory_path() / ("ostrel-bench-editor-" + std::to_string(getpid()));
+    fs::create_directories(home);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    // taskset runs what it is given: the path, not /proc/self/exe.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+
+    struct Run {
+        const char* name;
+        std::optional<std::string> cores;
+    };
+    const Run runs[] = {{"all cores", std::nullopt}, {"2 cores", kTwoCores}};
+    int status = 0;
+    std::optional<double> goal;
+    for (const Run& run : runs) {
+        const auto frames = frames_in_child(home, self.c_str(), run.cores);
+        if (!frames) {
+            std::fprintf(stderr, "bench_editor: frames on %s: %s\n", run.name,
+                         frames.error().c_str());
+            status = 1;
+            continue;
+        }
+        for (const FrameFigures& f : frames.value()) {
+            std::printf(
+                "editor frame %ux%u on %s (pass + render, llvmpipe, live input): median %.3f ms "
+                "p99 %.3f ms (pass %.3f ms, render %.3f ms; %.0f triangles covering the frame "
+                "%.1f times); empty frame median %.3f ms p99 %.3f ms\n",
+                f.size.width, f.size.height, run.name, f.editor.median_ms, f.editor.p99_ms,
+                f.editor.pass_median_ms, f.editor.render_median_ms, f.editor.triangles,
+                f.editor.coverage, f.empty.median_ms, f.empty.p99_ms);
+            if (run.cores && f.size.width == 1100) goal = f.editor.p99_ms;
+        }
+    }
+    for (const Run& run : runs) {
+        const auto cpu = cpu_use(home, seconds, run.cores);
+        if (!cpu) {
+            std::fprintf(stderr, "bench_editor: cpu on %s: %s\n", run.name, cpu.error().c_str());
+            status = 1;
+            continue;
+        }
+        std::printf(
+            "cpu over %d s on %s, window open, -20 dBFS tone over JACK: ostrel %.1f %%, Xvfb "
+            "%.1f %%, jackd and tone %.1f %%\n",
+            seconds, run.name, cpu.value().app_pct, cpu.value().xvfb_pct, cpu.value().jack_pct);
+    }
+    fs::remove_all(home);
+    if (status != 0 || !goal) return 1;
+    std::printf("editor frame p99 on 2 cores at 1100x740: %.2f ms\n", *goal);
+    return 0;
+}
