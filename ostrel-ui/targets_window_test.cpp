@@ -32,8 +32,8 @@ RigFrame central_frame() {
 }
 
 const ReferenceTarget& builtin(std::string_view id) {
-    static const std::vector<ReferenceTarget> all = builtin_targets();
-    return *std::find_if(all.begin(), all.end(),
+    static const std::vector<ReferenceTarget> kBuiltins = builtin_targets();
+    return *std::find_if(kBuiltins.begin(), kBuiltins.end(),
                          [&](const ReferenceTarget& t) { return t.id == id; });
 }
 
