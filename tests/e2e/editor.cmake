@@ -19,9 +19,12 @@ if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
     OSTREL_TONE_BINARY="$<TARGET_FILE:ostrel_test_jack_tone>"
     OSTREL_SHOTS="${CMAKE_CURRENT_BINARY_DIR}/editor-shots")
   add_dependencies(editor_e2e_test ostrel ostrel_test_jack_tone)
-  # The whole default grid at 1600 x 1500 fits on this screen.
+  # The whole default grid at 1600 x 1500 fits on this screen. Without
+  # -noreset the server resets whenever a test's last client has gone, and a
+  # connection made meanwhile fails.
   add_test(NAME editor_e2e_test
-    COMMAND xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp" $<TARGET_FILE:editor_e2e_test>)
+    COMMAND xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
+      $<TARGET_FILE:editor_e2e_test>)
   set_tests_properties(editor_e2e_test PROPERTIES TIMEOUT 400 LABELS slow
     ENVIRONMENT "OSTREL_NO_UPDATE_CHECK=1;LIBGL_ALWAYS_SOFTWARE=1")
 endif()

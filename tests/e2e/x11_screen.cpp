@@ -49,7 +49,8 @@ Pixel Screenshot::at(int x, int y) const {
 }
 
 X11Screen::X11Screen() {
-    // The server may be busy ending the previous test's clients.
+    // An X server that resets when its last client leaves refuses
+    // connections for a moment.
     eventually_open(display_);
 }
 
