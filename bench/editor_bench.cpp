@@ -130,7 +130,7 @@ struct ToneFeed {
             const std::span<float> channels[] = {left, right};
             fw::ProcessContext context;
             context.frames = kBlock;
-            if (process_block(p, channels, {}, context) != fw::ProcessStatus::normal) return false;
+            if (process_block(p, channels, {}, context) != fw::ProcessStatus::Normal) return false;
         }
         return true;
     }
@@ -182,7 +182,7 @@ Result<std::string, std::string> measure_frames() {
     std::string out;
     for (const Size size : kSizes) {
         WindowGraphicsOptions graphics = editor_graphics_options();
-        graphics.present_mode = PresentMode::auto_no_vsync;
+        graphics.present_mode = PresentMode::AutoNoVsync;
         auto renderer = window_renderer_new(Offscreen{}, graphics);
         if (!renderer) return Err{"no renderer: " + renderer.error()};
         PluginObject object = plugin_default();

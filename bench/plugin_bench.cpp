@@ -60,7 +60,7 @@ void BM_process_block(benchmark::State& state) {
     t.playing = true;
     t.pos_samples = 0;
     for (auto _ : state) {
-        if (rig.run(t) != ostrel::fw::ProcessStatus::normal) {
+        if (rig.run(t) != ostrel::fw::ProcessStatus::Normal) {
             state.SkipWithError("process_block reported an error");
             break;
         }

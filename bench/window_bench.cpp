@@ -119,7 +119,7 @@ Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds) {
 
 Result<std::pair<Stats, Stats>, std::string> editor_and_empty_frames() {
     WindowGraphicsOptions graphics = editor_graphics_options();
-    graphics.present_mode = PresentMode::auto_no_vsync;
+    graphics.present_mode = PresentMode::AutoNoVsync;
     auto renderer = window_renderer_new(Offscreen{}, graphics);
     if (!renderer) return Err{"no renderer: " + renderer.error()};
     PluginObject object = plugin_default();

@@ -156,7 +156,7 @@ struct ProbePlugin final : Plugin {
         for (auto c : main) std::fill(c.begin(), c.end(), 9.0f);  // output
         flag_during.push_back(flag.value());
         pos.push_back(ctx.transport.pos_samples.value_or(-1));
-        return ProcessStatus::normal;
+        return ProcessStatus::Normal;
     }
 };
 

@@ -59,7 +59,7 @@ struct ProcessContext {
 // Channels of one port: each a slice of the block's samples, all of one length.
 using ChannelSpans = std::span<const std::span<float>>;
 
-enum class ProcessStatus { normal, error };
+enum class ProcessStatus { Normal, Error };
 
 // Lets a plug-in hand work to the framework's background worker.
 class TaskExecutor {

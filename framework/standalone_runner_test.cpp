@@ -23,7 +23,7 @@ struct QuietPlugin : Plugin {
     void reset() override {}
     ProcessStatus process(ChannelSpans, std::span<const ChannelSpans>,
                           const ProcessContext&) override {
-        return ProcessStatus::normal;
+        return ProcessStatus::Normal;
     }
 };
 

@@ -56,7 +56,7 @@ bool ResizableEditor::request_size(std::uint32_t width, std::uint32_t height) {
 }
 
 WindowGraphicsOptions editor_graphics_options() {
-    return WindowGraphicsOptions{PresentMode::auto_vsync, false, 0, true};
+    return WindowGraphicsOptions{PresentMode::AutoVsync, false, 0, true};
 }
 
 std::unique_ptr<ResizableEditor> build_editor(std::shared_ptr<PluginParams> params,

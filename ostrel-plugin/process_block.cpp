@@ -121,7 +121,7 @@ fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
     if (standalone_mode && !file_playing && p.monitor_mute->load()) {
         for (const auto& channel : main) std::fill(channel.begin(), channel.end(), 0.0f);
     }
-    return fw::ProcessStatus::normal;
+    return fw::ProcessStatus::Normal;
 }
 
 }  // namespace ostrel

@@ -139,7 +139,7 @@ TEST_P(ProcessBlockCase, Block) {
     rig.p.monitor_mute->store(k.mute);
     rig.p.params->analyze.set_value(k.analyze);
 
-    EXPECT_EQ(rig.run(k.transport), fw::ProcessStatus::normal);
+    EXPECT_EQ(rig.run(k.transport), fw::ProcessStatus::Normal);
 
     for (std::size_t c = 0; c < rig.main.size(); ++c)
         for (std::size_t i = 0; i < kBlock; ++i)

@@ -461,7 +461,7 @@ void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
                                        std::uint32_t height) {
     eglMakeCurrent(r.display, r.surface, r.surface, r.context);
     if (r.surface != EGL_NO_SURFACE) {
-        eglSwapInterval(r.display, r.options.present_mode == PresentMode::auto_vsync ? 1 : 0);
+        eglSwapInterval(r.display, r.options.present_mode == PresentMode::AutoVsync ? 1 : 0);
         return;
     }
     if (r.offscreen.width == width && r.offscreen.height == height && r.offscreen.framebuffer) {

@@ -27,10 +27,10 @@ struct X11Handles {
 struct Offscreen {};
 using RenderTarget = std::variant<X11Handles, Offscreen>;
 
-enum class PresentMode { auto_vsync, auto_no_vsync };
+enum class PresentMode { AutoVsync, AutoNoVsync };
 
 struct WindowGraphicsOptions {
-    PresentMode present_mode = PresentMode::auto_vsync;
+    PresentMode present_mode = PresentMode::AutoVsync;
     bool depth_stencil = false;      // a depth/stencil buffer with the colour target
     std::uint32_t sample_count = 0;  // below 2: single-sampled
     bool dithering = true;           // noise below one step of 8 bits against banding
