@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "// Generated from %s.\n#include <span>\n\nnamespace ostrel::embedded {\n",
                  argv[1]);
-    std::fprintf(out, "namespace {\nalignas(16) const unsigned char data[] = {\n");
+    std::fprintf(out, "namespace {\nalignas(16) const unsigned char kData[] = {\n");
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::fprintf(out, "%u,%s", bytes[i], i % 24 == 23 ? "\n" : "");
     }
     std::fprintf(out, "\n};\n}  // namespace\n");
-    std::fprintf(out, "extern const std::span<const unsigned char> %s{data, sizeof data};\n",
+    std::fprintf(out, "extern const std::span<const unsigned char> %s{kData, sizeof kData};\n",
                  argv[2]);
     std::fprintf(out, "}  // namespace ostrel::embedded\n");
     return std::fclose(out) == 0 ? 0 : 1;
