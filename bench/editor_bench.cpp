@@ -287,7 +287,10 @@ Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
     if (!x) return Err{x.error()};
     Processes running;
     running.pids.push_back(x.value().pid);
-    const std::string server = "ostrel-bench-" + std::to_string(getpid());
+    // One name per build: JACK frees the registry entry of a server that
+    // died without stopping only when one of the same name starts.
+    const std::string server =
+        "ostrel-bench-editor-" + std::to_string(std::hash<std::string>{}(OSTREL_BIN) % 100000);
     const std::string jack_log = (home / "jackd.log").string(),
                       tone_log = (home / "tone.log").string(),
                       app_log = (home / "ostrel.log").string();

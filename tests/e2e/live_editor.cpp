@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +21,14 @@ std::string read_all(const fs::path& p) {
     return s.str();
 }
 
+// JACK keeps a registry of eight servers and frees the entry of one that
+// died without stopping (a killed test) only when a server of the same name
+// starts: a name of its own per build, not per run, so that such an entry is
+// taken back by the next run instead of filling the registry.
+std::string server_name() {
+    return "ostrel-e2e-editor-" + std::to_string(std::hash<std::string>{}(OSTREL_SHOTS) % 100000);
+}
+
 }  // namespace
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -32,7 +41,7 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 JackServer::JackServer(const fs::path& dir)
-    : name_("ostrel-e2e-editor-" + std::to_string(getpid())),
+    : name_(server_name()),
       jackd_({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
              environment_with({}), dir / "jackd.log") {}
 
