@@ -91,8 +91,8 @@ class EditorE2E : public ::testing::Test {
         ASSERT_FALSE(failure) << *failure;
     }
 
-    // The dump once the default grid is laid out for the window's width.
-    std::pair<ScreenTexts, GridOnScreen> default_grid(const LayoutState& layout = {}) {
+    // The dump once the grid of `layout` is laid out for the window's width.
+    std::pair<ScreenTexts, GridOnScreen> laid_out_grid(const LayoutState& layout = {}) {
         GridOnScreen grid;
         const auto texts = editor_->texts_when([&](const ScreenTexts& t) {
             grid = grid_on_screen(t, layout, 1600 / t.pixels_per_point - kCentralInsets);
@@ -113,7 +113,7 @@ class EditorE2E : public ::testing::Test {
 TEST_F(EditorE2E, EveryDefaultPanelIsWhereThePackerPutsItAndMovesWithTheAudioAlone) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Theme theme = theme_by_name("aurora");
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     ASSERT_EQ(grid.cards.size(), 15u);
     const auto shot = editor().shot("grid-live");
     ASSERT_TRUE(shot);
@@ -124,9 +124,7 @@ TEST_F(EditorE2E, EveryDefaultPanelIsWhereThePackerPutsItAndMovesWithTheAudioAlo
         EXPECT_TRUE(near_colour(shot->at(int(c.card.x1) - 3, int(c.card.cy())), theme.bg1));
         EXPECT_TRUE(near_colour(shot->at(int(c.card.x0) + 3, int(c.card.cy())), theme.bg1));
         EXPECT_TRUE(near_colour(shot->at(int(c.card.x1) + 5, int(c.card.cy())), theme.bg0));
-        // The panel drew its content; the waterfall's is painted by a GPU
-        // renderer that is not built yet.
-        if (c.kind == PanelKind::Waterfall) continue;
+        // The panel drew its content.
         const int ink =
             pixels_where(*shot, c.content, [&](Pixel p) { return !near_colour(p, theme.bg1, 24); });
         EXPECT_GT(ink, 100) << "nothing drawn in the panel";
@@ -149,7 +147,7 @@ TEST_F(EditorE2E, EveryDefaultPanelIsWhereThePackerPutsItAndMovesWithTheAudioAlo
 TEST_F(EditorE2E, LoudnessReadsTheToneAndOverTargetShowsAfterResetAndALouderTone) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Theme theme = theme_by_name("aurora");
-    const auto [first, grid] = default_grid();
+    const auto [first, grid] = laid_out_grid();
     const CardOnScreen* loudness = card_of(grid, PanelKind::Loudness);
     ASSERT_TRUE(loudness);
     // The reading under the "I" caption of the Loudness panel.
@@ -200,7 +198,7 @@ TEST_F(EditorE2E, LoudnessReadsTheToneAndOverTargetShowsAfterResetAndALouderTone
 
 TEST_F(EditorE2E, ZoomStepRescalesAndIsSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     const float title_h = grid.cards.front().title.y1 - grid.cards.front().title.y0;
     ASSERT_TRUE(click_on(texts.find("A+")));
     // The grid is laid out again for the window's width in larger points.
@@ -224,7 +222,7 @@ TEST_F(EditorE2E, ThemeComboRepaintsTheBackground) {
     ASSERT_NO_FATAL_FAILURE(start());
     const Theme aurora = theme_by_name("aurora"), ember = theme_by_name("ember");
     ASSERT_GT(pixel_distance(pixel_of(aurora.bg0), pixel_of(ember.bg0)), kColourSlack);
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     const auto shot = editor().shot("theme-aurora");
     ASSERT_TRUE(shot);
     // The corner of the central area, outside its insets.
@@ -244,7 +242,7 @@ TEST_F(EditorE2E, ThemeComboRepaintsTheBackground) {
 
 TEST_F(EditorE2E, SizeButtonSResizesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     ASSERT_TRUE(click_on(texts.find("S")));
     EXPECT_TRUE(eventually(
         [&] {
@@ -257,7 +255,7 @@ TEST_F(EditorE2E, SizeButtonSResizesTheWindow) {
 
 TEST_F(EditorE2E, HideButtonHidesThePanelAndTheLayoutKeepsIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     const CardOnScreen* track = card_of(grid, PanelKind::TrackInfo);
     ASSERT_TRUE(track);
     // The "×" of Track Info's own title row.
@@ -290,7 +288,7 @@ TEST_F(EditorE2E, HideButtonHidesThePanelAndTheLayoutKeepsIt) {
 
 TEST_F(EditorE2E, DraggingATitleInStepsReordersOnceAndTheOrderIsSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     const CardOnScreen* meter = card_of(grid, PanelKind::Meter);
     const CardOnScreen* bits = card_of(grid, PanelKind::BitMonitor);
     ASSERT_TRUE(meter && bits);
@@ -304,8 +302,7 @@ TEST_F(EditorE2E, DraggingATitleInStepsReordersOnceAndTheOrderIsSaved) {
     auto& order = moved.order;
     std::iter_swap(std::find(order.begin(), order.end(), PanelKind::Meter),
                    std::find(order.begin(), order.end(), PanelKind::BitMonitor));
-    const auto [after, reordered] = default_grid(moved);
-    EXPECT_TRUE(reordered.mismatch.empty());
+    laid_out_grid(moved);
     EXPECT_TRUE(eventually(
         [&] {
             const auto s = saved_state(editor());
@@ -318,7 +315,7 @@ TEST_F(EditorE2E, DraggingATitleInStepsReordersOnceAndTheOrderIsSaved) {
 
 TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     // A first change is saved at once; a second one within 2 s of it waits
     // for the interval, which the SIGTERM cuts short.
     ASSERT_TRUE(click_on(texts.find("A+")));
@@ -345,7 +342,7 @@ TEST_F(EditorE2E, MalformedDefaultsStartWithTheDefaultsAndAreKeptAside) {
     LiveEditorOptions options;
     options.defaults_json = broken;
     ASSERT_NO_FATAL_FAILURE(start(options));
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     EXPECT_TRUE(texts.find("aurora")) << "the theme is not the default one";
     std::string kept;
     EXPECT_TRUE(eventually(
@@ -367,7 +364,7 @@ TEST_F(EditorE2E, MalformedDefaultsStartWithTheDefaultsAndAreKeptAside) {
 
 TEST_F(EditorE2E, PencilArrowAndMinusDrawAsGlyphs) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = default_grid();
+    const auto [texts, grid] = laid_out_grid();
     const CardOnScreen* spectrum = card_of(grid, PanelKind::Spectrum);
     ASSERT_TRUE(spectrum);
     // The pointer on the panel shows its size controls at full strength.

@@ -61,7 +61,8 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
                                  tone_name_, "--level-db", "-20", "--usr1-level-db", "-9"},
         environment_with({}), home_ / "tone.log");
     if (!eventually([&] { return tone_->output().find("ready") != std::string::npos; }, 15s))
-        return "the tone client did not start: " + tone_->output();
+        return "the tone client did not start: " + tone_->output() +
+               "\njackd said: " + server_.output();
 
     program_ = std::make_unique<SupervisedChild>(
         std::vector<std::string>{OSTREL_BINARY, "--backend", "jack", "--connect-jack-inputs",

@@ -30,6 +30,7 @@ class JackServer {
   public:
     explicit JackServer(const std::filesystem::path& dir);
     const std::string& name() const { return name_; }
+    std::string output() const { return jackd_.output(); }
 
   private:
     std::string name_;
