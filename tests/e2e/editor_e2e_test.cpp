@@ -315,26 +315,38 @@ TEST_F(EditorE2E, DraggingATitleInStepsReordersOnceAndTheOrderIsSaved) {
 
 TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
-    const auto [texts, grid] = laid_out_grid();
-    // A first change is saved at once; a second one within 2 s of it waits
-    // for the interval, which the SIGTERM cuts short.
-    ASSERT_TRUE(click_on(texts.find("A+")));
-    ASSERT_TRUE(eventually(
-        [&] { return editor().defaults_text().find("\"ui_zoom\": 1.1") != std::string::npos; },
-        3s));
-    const auto saved = std::chrono::steady_clock::now();
-    const auto zoomed = editor().texts_when([](const ScreenTexts& t) { return t.find("110%"); });
-    ASSERT_TRUE(zoomed);
-    ASSERT_TRUE(click_on(zoomed->find("A+")));
-    ASSERT_TRUE(editor().texts_when([](const ScreenTexts& t) { return t.find("120%"); }));
-    ASSERT_LT(std::chrono::steady_clock::now() - saved, 1800ms)
-        << "too slow to change twice within the save interval";
-    editor().program().signal(SIGTERM);
-    const auto status = editor().program().wait_exit(5s);
-    ASSERT_TRUE(status) << "still running 5 s after SIGTERM";
-    EXPECT_EQ(*status, 0);
-    EXPECT_NE(editor().defaults_text().find("\"ui_zoom\": 1.2"), std::string::npos)
-        << editor().defaults_text();
+    laid_out_grid();
+    // Zoom steps: once one is saved, the next one waits for the save
+    // interval, which a SIGTERM within it cuts short. A step that came too
+    // late on a busy machine is saved by the interval; then try again.
+    int percent = 100;
+    auto zoom_in = [&] {
+        const auto now = editor().texts();
+        const std::string next = std::to_string(percent + 10) + "%";
+        const bool shown = now && click_on(now->find("A+")) &&
+                           editor().texts_when([&](const ScreenTexts& t) { return t.find(next); });
+        percent += 10;
+        return shown;
+    };
+    auto saved = [&] {
+        const auto s = saved_state(editor());
+        return s && std::abs(s->ui_zoom * 100 - percent) < 0.5f;
+    };
+    ASSERT_TRUE(zoom_in());
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ASSERT_TRUE(eventually(saved, 3s)) << editor().defaults_text();
+        const auto saved_at = std::chrono::steady_clock::now();
+        ASSERT_TRUE(zoom_in());
+        if (std::chrono::steady_clock::now() - saved_at > 1800ms) continue;
+        editor().program().signal(SIGTERM);
+        const auto status = editor().program().wait_exit(5s);
+        ASSERT_TRUE(status) << "still running 5 s after SIGTERM";
+        EXPECT_EQ(*status, 0);
+        EXPECT_TRUE(saved()) << "the step to " << percent << "% is lost:\n"
+                             << editor().defaults_text();
+        return;
+    }
+    FAIL() << "no zoom step came within 1.8 s of the save before it";
 }
 
 TEST_F(EditorE2E, MalformedDefaultsStartWithTheDefaultsAndAreKeptAside) {
