@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "framework/logger.hpp"
+#include "window-bridge/gl_program.hpp"
 
 namespace ostrel {
 namespace {
@@ -26,32 +26,8 @@ const std::array<float, kHistoryBytes / 4> kZeros{};
 // later frames do not try again.
 struct WaterfallUnavailable {};
 
-using ObjectLabelFn = void (*)(GLenum, GLuint, GLsizei, const GLchar*);
-
-// Needs a current context; none without KHR_debug.
-ObjectLabelFn find_object_label() {
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions || !std::strstr(extensions, "GL_KHR_debug")) return nullptr;
-    return reinterpret_cast<ObjectLabelFn>(eglGetProcAddress("glObjectLabelKHR"));
-}
-
 void label(ObjectLabelFn f, GLenum kind, GLuint name, const char* text) {
     if (f && name) f(kind, name, -1, text);
-}
-
-Result<GLuint, std::string> compile(GLenum kind, std::string_view source) {
-    const GLuint s = glCreateShader(kind);
-    const char* text = source.data();
-    const auto length = static_cast<GLint>(source.size());
-    glShaderSource(s, 1, &text, &length);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (ok) return s;
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    return Err{std::string("waterfall shader: ") + log};
 }
 
 void bind_interface(GLuint program) {
@@ -104,7 +80,7 @@ Result<WaterfallResources, std::string> resources_new(const MultisampleState& mu
     res.history_texture = make_history();
     glGenVertexArrays(1, &res.vertex_array);
 
-    const ObjectLabelFn f = find_object_label();
+    const ObjectLabelFn f = gl_object_label_fn();
     for (GLuint p : res.programs) label(f, GL_PROGRAM_KHR, p, "ostrel-waterfall-pipeline");
     label(f, GL_BUFFER_KHR, res.uniform_buffer, "ostrel-waterfall-uniforms");
     label(f, GL_BUFFER_KHR, res.order_buffer, "ostrel-waterfall-order");
@@ -251,33 +227,11 @@ WaterfallResources::~WaterfallResources() {
 
 Result<GlObject, std::string> waterfall_program_new(WaterfallProgram program,
                                                     std::span<const char* const> captured) {
-    auto vs = compile(GL_VERTEX_SHADER, waterfall_vertex_source(program));
-    if (!vs) return Err{std::move(vs).error()};
-    auto fs = compile(GL_FRAGMENT_SHADER, waterfall_fragment_source());
-    if (!fs) {
-        glDeleteShader(vs.value());
-        return Err{std::move(fs).error()};
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs.value());
-    glAttachShader(p, fs.value());
-    if (!captured.empty()) {
-        glTransformFeedbackVaryings(p, static_cast<GLsizei>(captured.size()), captured.data(),
-                                    GL_INTERLEAVED_ATTRIBS);
-    }
-    glLinkProgram(p);
-    glDeleteShader(vs.value());
-    glDeleteShader(fs.value());
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        glDeleteProgram(p);
-        return Err{std::string("waterfall program: ") + log};
-    }
-    bind_interface(p);
-    return p;
+    auto made =
+        gl_program_new(waterfall_vertex_source(program), waterfall_fragment_source(), captured);
+    if (!made) return Err{"waterfall program: " + std::move(made).error()};
+    bind_interface(made.value());
+    return made.value();
 }
 
 void waterfall_bind(const WaterfallResources& res) {

@@ -51,59 +51,12 @@ std::string egl_error_text(const char* what) {
     return buf;
 }
 
-Result<GLuint, std::string> compile(GLenum kind, const char* source) {
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        return Err{std::string("shader compile failed: ") + log};
-    }
-    return s;
-}
-
-Result<GLuint, std::string> link_program() {
-    auto vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return Err{vs.error()};
-    auto fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fs) {
-        glDeleteShader(vs.value());
-        return Err{fs.error()};
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs.value());
-    glAttachShader(p, fs.value());
-    glLinkProgram(p);
-    glDeleteShader(vs.value());
-    glDeleteShader(fs.value());
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        glDeleteProgram(p);
-        return Err{std::string("shader link failed: ") + log};
-    }
-    return p;
-}
-
 DrawElementsBaseVertexFn find_base_vertex() {
     for (const char* name : {"glDrawElementsBaseVertex", "glDrawElementsBaseVertexOES",
                              "glDrawElementsBaseVertexEXT"}) {
         if (auto f = eglGetProcAddress(name)) return reinterpret_cast<DrawElementsBaseVertexFn>(f);
     }
     return nullptr;
-}
-
-// Needs the context current.
-ObjectLabelFn find_object_label() {
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions || !std::strstr(extensions, "GL_KHR_debug")) return nullptr;
-    return reinterpret_cast<ObjectLabelFn>(eglGetProcAddress("glObjectLabelKHR"));
 }
 
 EGLDisplay open_display(const RenderTarget& target) {
@@ -446,8 +399,8 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     r->draw_base_vertex = find_base_vertex();
     if (!r->draw_base_vertex)
         return Err{std::string("the GL driver cannot draw with a base vertex")};
-    r->object_label = find_object_label();
-    auto program = link_program();
+    r->object_label = gl_object_label_fn();
+    auto program = gl_program_new(kVertexShader, kFragmentShader);
     if (!program) return Err{program.error()};
     r->program = program.value();
     r->u_proj = glGetUniformLocation(r->program, "u_proj");

@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include "common/result.hpp"
+#include "window-bridge/gl_program.hpp"
 #include "window-bridge/paint_callback.hpp"
 #include "window-bridge/textures.hpp"
 
@@ -43,12 +44,8 @@ struct FrameOutput {
     std::vector<PaintCallback> paint_callbacks;
 };
 
-// GL and EGL names without their headers (which bring Xlib's macros along).
-using GlName = std::uint32_t;
 using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint32_t, const void*,
                                           std::int32_t);
-// glObjectLabel(identifier, name, length, label), from KHR_debug.
-using ObjectLabelFn = void (*)(std::uint32_t, GlName, std::int32_t, const char*);
 
 struct MsaaTarget {
     GlName framebuffer = 0, color = 0, depth = 0;
