@@ -4,7 +4,8 @@
 
 #include <regex>
 
-#include "tests/e2e/child_process.hpp"
+#include "tests/e2e/supervised_child.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -25,15 +26,15 @@ const Case kCases[] = {
 class NoDisplay : public ::testing::TestWithParam<Case> {};
 
 TEST_P(NoDisplay, SaysWhereToRunItAndFails) {
-    ScratchDir dir;
+    test::TempDir dir;
     const auto env = environment_with({{"DISPLAY", GetParam().display},
                                        {"WAYLAND_DISPLAY", ""},
                                        {"HOME", dir.path().string()},
                                        {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
                                        {"OSTREL_NO_UPDATE_CHECK", "1"}});
-    ChildProcess ostrel({OSTREL_BINARY, "--backend", "dummy"}, env, dir.path() / "ostrel.log");
+    SupervisedChild ostrel({OSTREL_BINARY, "--backend", "dummy"}, env, dir.path() / "ostrel.log");
     ASSERT_TRUE(ostrel.started());
-    const auto status = ostrel.wait_for(10s);
+    const auto status = ostrel.wait_exit(10s);
     ASSERT_TRUE(status) << ostrel.output();
     EXPECT_EQ(*status, 1);
     const std::string out = ostrel.output();

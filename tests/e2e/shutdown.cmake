@@ -2,8 +2,9 @@
 # display: child processes under Xvfb. Main build only.
 if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
   add_executable(e2e_shutdown_test ${CMAKE_CURRENT_LIST_DIR}/shutdown_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/no_display_test.cpp)
-  target_link_libraries(e2e_shutdown_test PRIVATE PkgConfig::JACK GTest::gtest GTest::gtest_main)
+    ${CMAKE_CURRENT_LIST_DIR}/no_display_test.cpp ${CMAKE_CURRENT_LIST_DIR}/supervised_child.cpp)
+  target_link_libraries(e2e_shutdown_test PRIVATE ostrel_test_support PkgConfig::JACK GTest::gtest
+    GTest::gtest_main)
   target_include_directories(e2e_shutdown_test PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(e2e_shutdown_test PRIVATE OSTREL_BINARY="$<TARGET_FILE:ostrel>")
   add_dependencies(e2e_shutdown_test ostrel)

@@ -4,11 +4,18 @@
 // its own HOME and, where it needs one, its own named JACK server.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <regex>
+#include <thread>
 
-#include "tests/e2e/child_process.hpp"
+#include "tests/e2e/supervised_child.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -20,7 +27,7 @@ void quiet(const char*) {}
 // A named JACK server on the dummy driver, stopped and resumed on request.
 class JackServer {
   public:
-    JackServer(const std::string& name, const ScratchDir& dir)
+    JackServer(const std::string& name, const test::TempDir& dir)
         : name_(name),
           process_({"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
                    environment_with({}), dir.path() / "jackd.log") {
@@ -40,14 +47,14 @@ class JackServer {
     ~JackServer() {
         process_.signal(SIGCONT);
         process_.signal(SIGTERM);
-        process_.wait_for(3s);
+        process_.wait_exit(3s);
     }
     bool ready() const { return ready_; }
     void pause() { process_.signal(SIGSTOP); }
 
   private:
     std::string name_;
-    ChildProcess process_;
+    SupervisedChild process_;
     bool ready_ = false;
 };
 
@@ -138,9 +145,11 @@ class Shutdown : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
     const Case& k = GetParam();
-    ScratchDir dir;
+    test::TempDir dir;
     const auto home = dir.path();
-    const std::string server = "ostrel-shutdown-" + std::to_string(getpid());
+    // One name for every run: JACK frees a killed server's registry slot only
+    // when a server of the same name starts again, and it has eight.
+    const std::string server = "ostrel-shutdown";
 
     std::optional<JackServer> jack;
     if (k.jack != Jack::None) {
@@ -164,7 +173,7 @@ TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
                                        {"XDG_CONFIG_HOME", (home / "config").string()},
                                        {"JACK_DEFAULT_SERVER", k.jack == Jack::None ? "" : server},
                                        {"OSTREL_NO_UPDATE_CHECK", "1"}});
-    ChildProcess ostrel(argv, env, home / "ostrel.log");
+    SupervisedChild ostrel(argv, env, home / "ostrel.log");
     ASSERT_TRUE(ostrel.started());
 
     if (k.jack == Jack::StoppedDuringRun) {
@@ -172,10 +181,11 @@ TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
         jack->pause();
         std::this_thread::sleep_for(k.term_after / 2);
     } else if (k.term_after > 0ms) {
-        EXPECT_FALSE(ostrel.wait_for(k.term_after)) << "ended before SIGTERM:\n" << ostrel.output();
+        EXPECT_FALSE(ostrel.wait_exit(k.term_after)) << "ended before SIGTERM:\n"
+                                                     << ostrel.output();
     }
     if (k.term_after > 0ms) ostrel.signal(SIGTERM);
-    const auto status = ostrel.wait_for(k.end_within);
+    const auto status = ostrel.wait_exit(k.end_within);
     if (fifo_fd >= 0) close(fifo_fd);
 
     ASSERT_TRUE(status) << "still running " << k.end_within.count() << " ms later:\n"
