@@ -4,11 +4,11 @@
 
 namespace ostrel::embedded {
 
-extern const std::span<const unsigned char> sg_regular;
-extern const std::span<const unsigned char> sg_medium;
-extern const std::span<const unsigned char> sg_bold;
-extern const std::span<const unsigned char> jbm_regular;
-extern const std::span<const unsigned char> jbm_medium;
-extern const std::span<const unsigned char> dejavu_sans;
+extern const std::span<const unsigned char> kSgRegular;
+extern const std::span<const unsigned char> kSgMedium;
+extern const std::span<const unsigned char> kSgBold;
+extern const std::span<const unsigned char> kJbmRegular;
+extern const std::span<const unsigned char> kJbmMedium;
+extern const std::span<const unsigned char> kDejavuSans;
 
 }  // namespace ostrel::embedded

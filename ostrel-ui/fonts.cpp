@@ -12,12 +12,12 @@ constexpr const char* kSymbols = "dejavu-symbols";
 
 FontDefinitions fonts_setup() {
     FontDefinitions d = font_definitions_default();
-    d.font_data["sg-regular"] = FontData{embedded::sg_regular, {}, nullptr};
-    d.font_data["sg-medium"] = FontData{embedded::sg_medium, {}, nullptr};
-    d.font_data["sg-bold"] = FontData{embedded::sg_bold, {}, nullptr};
-    d.font_data["jbm-regular"] = FontData{embedded::jbm_regular, {}, nullptr};
-    d.font_data["jbm-medium"] = FontData{embedded::jbm_medium, {}, nullptr};
-    d.font_data[kSymbols] = FontData{embedded::dejavu_sans, {}, kSymbolRanges};
+    d.font_data["sg-regular"] = FontData{embedded::kSgRegular, {}, nullptr};
+    d.font_data["sg-medium"] = FontData{embedded::kSgMedium, {}, nullptr};
+    d.font_data["sg-bold"] = FontData{embedded::kSgBold, {}, nullptr};
+    d.font_data["jbm-regular"] = FontData{embedded::kJbmRegular, {}, nullptr};
+    d.font_data["jbm-medium"] = FontData{embedded::kJbmMedium, {}, nullptr};
+    d.font_data[kSymbols] = FontData{embedded::kDejavuSans, {}, kSymbolRanges};
     d.families[FontFamily::proportional()] = {"sg-medium", "sg-regular", kSymbols};
     d.families[FontFamily::monospace()] = {"jbm-regular"};
     d.families[FontFamily::named("sg-bold")] = {"sg-bold", kSymbols};

@@ -44,7 +44,7 @@ void level_bars(Alpha& a) {
 // Capitals as tall as the bars, tracked out to fill the width.
 void wordmark(Alpha& a, std::string_view text, float left) {
     stbtt_fontinfo font;
-    const unsigned char* data = embedded::sg_bold.data();
+    const unsigned char* data = embedded::kSgBold.data();
     if (!stbtt_InitFont(&font, data, stbtt_GetFontOffsetForIndex(data, 0))) return;
     constexpr float kBaseline = 56.0f, kCapTop = 10.0f;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
