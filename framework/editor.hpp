@@ -1,7 +1,9 @@
 #pragma once
 // The editor side of a plug-in: the interface the framework drives, and the
-// host context the editor uses to change parameters and ask for a new size.
+// host context the editor uses to change parameters, ask for a new size and
+// ask the standalone host for a restart.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +31,10 @@ class GuiContext {
     // Asks the host to resize the editor to the editor's `size()`; true when
     // the host did.
     virtual bool request_resize() = 0;
+    // Asks the host to end in order (the editor closed, the audio stopped)
+    // and then start the given program without arguments in this process's
+    // place; false when the host cannot, as a plug-in host never can.
+    virtual bool request_restart(const std::filesystem::path&) { return false; }
 };
 
 struct SizeHints {

@@ -25,15 +25,30 @@ class PluginHost::Context final : public GuiContext {
         return handler ? handler() : false;
     }
 
+    bool request_restart(const std::filesystem::path& program) override {
+        std::function<bool(const std::filesystem::path&)> handler;
+        {
+            std::lock_guard lock(mutex_);
+            handler = restart_handler_;
+        }
+        return handler ? handler(program) : false;
+    }
+
     void set_handler(std::function<bool()> h) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(h);
+    }
+
+    void set_restart_handler(std::function<bool(const std::filesystem::path&)> h) {
+        std::lock_guard lock(mutex_);
+        restart_handler_ = std::move(h);
     }
 
   private:
     std::shared_ptr<ParamQueue> queue_;
     std::mutex mutex_;
     std::function<bool()> handler_;
+    std::function<bool(const std::filesystem::path&)> restart_handler_;
 };
 
 namespace {
@@ -66,6 +81,10 @@ std::shared_ptr<GuiContext> PluginHost::gui_context() const noexcept { return co
 
 void PluginHost::set_resize_handler(std::function<bool()> handler) {
     context_->set_handler(std::move(handler));
+}
+
+void PluginHost::set_restart_handler(std::function<bool(const std::filesystem::path&)> handler) {
+    context_->set_restart_handler(std::move(handler));
 }
 
 void PluginHost::handle_block(const BlockIo& io) noexcept {

@@ -3,6 +3,7 @@
 // the plug-in's process hook on the audio callback thread, and the host
 // context the editor changes parameters through.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,8 @@ class PluginHost final : public BlockHandler {
     std::shared_ptr<GuiContext> gui_context() const noexcept;
     // Lets the window code carry out the editor's resize requests.
     void set_resize_handler(std::function<bool()> handler);
+    // Lets the runner carry out the editor's restart requests.
+    void set_restart_handler(std::function<bool(const std::filesystem::path&)> handler);
 
     void handle_block(const BlockIo& io) noexcept override;
 

@@ -6,11 +6,14 @@
 
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "framework/logger.hpp"
 #include "framework/open_backend.hpp"
 #include "framework/standalone_options.hpp"
+#include "framework/start_process.hpp"
 
 namespace ostrel::fw {
 namespace {
@@ -75,6 +78,98 @@ class SignalWatcher {
     _exit(kAudioStuckExitStatus);
 }
 
+// Where the editor's restart request waits until the session has ended.
+class RestartSlot {
+  public:
+    void set(const std::filesystem::path& program) {
+        std::lock_guard lock(mutex_);
+        program_ = program;
+    }
+    std::optional<std::filesystem::path> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(program_, std::nullopt);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::optional<std::filesystem::path> program_;
+};
+
+struct Session {
+    const PluginInfo& info;
+    const PluginFactory& make_plugin;
+    const StandaloneOptions& options;
+    const AudioIoLayout& layout;
+    const WindowLoop& window_loop;
+    const ForcedExitHook& before_forced_exit;
+};
+
+// From opening the backend until the audio thread has stopped; everything
+// it made is gone when it returns, the editor and the device included.
+int run_session(const Session& s, RestartSlot& restart) {
+    SignalMask mask;
+    std::atomic<bool> terminate{false};
+    SignalWatcher watcher(mask, terminate);
+    auto backend = open_backend(s.info.name, s.options, s.layout, terminate);
+    if (terminate.load()) {
+        log()->info("stopped while the audio backend was starting");
+        return 0;
+    }
+    if (!backend) {
+        log()->error("could not start the audio backend: {}", backend.error());
+        return 1;
+    }
+    Backend& audio = *backend.value();
+    // Device blocks longer than the plug-in's limit are split.
+    PluginHost host(s.make_plugin(), s.layout);
+    host.initialize(audio.sample_rate());
+    host.set_restart_handler([&restart, &terminate](const std::filesystem::path& program) {
+        restart.set(program);
+        request_termination(terminate);
+        return true;
+    });
+
+    std::atomic<bool> audio_failed{false};
+    std::promise<void> audio_done;
+    std::future<void> audio_ended = audio_done.get_future();
+    std::thread audio_thread([&] {
+        if (!audio.run(host)) {
+            audio_failed.store(true);
+            request_termination(terminate);
+        }
+        audio_done.set_value();
+    });
+
+    int window_status = 0;
+    if (s.window_loop) {
+        WindowLoopContext ctx{host.editor(),       host.gui_context(), s.info.name,
+                              s.options.dpi_scale, &terminate,         &host};
+        s.window_loop(ctx);
+        window_status = ctx.exit_status;
+    } else {
+        terminate.wait(false);
+    }
+    host.set_restart_handler(nullptr);
+
+    audio.stop();
+    if (audio_ended.wait_for(kAudioStopLimit) != std::future_status::ready)
+        end_without_audio_thread(audio, s.before_forced_exit);
+    audio_thread.join();
+    return audio_failed.load() ? 1 : window_status;
+}
+
+// Starts `program` in this process's place; the exit status this process
+// ends with.
+int start_again(const std::filesystem::path& program, const std::string& name) {
+    auto started = start_process(program, {name});
+    if (!started) {
+        log()->error("could not restart: {}", started.error());
+        return kRestartFailedExitStatus;
+    }
+    log()->info("restarted as process {}", started.value());
+    return 0;
+}
+
 }  // namespace
 
 int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
@@ -89,50 +184,11 @@ int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
         return 1;
     }
     const AudioIoLayout& layout = info.audio_io_layouts[options.audio_layout - 1];
-
-    SignalMask mask;
-    std::atomic<bool> terminate{false};
-    SignalWatcher watcher(mask, terminate);
-    auto backend = open_backend(info.name, options, layout, terminate);
-    if (terminate.load()) {
-        log()->info("stopped while the audio backend was starting");
-        return 0;
-    }
-    if (!backend) {
-        log()->error("could not start the audio backend: {}", backend.error());
-        return 1;
-    }
-    Backend& audio = *backend.value();
-    // Device blocks longer than the plug-in's limit are split.
-    PluginHost host(make_plugin(), layout);
-    host.initialize(audio.sample_rate());
-
-    std::atomic<bool> audio_failed{false};
-    std::promise<void> audio_done;
-    std::future<void> audio_ended = audio_done.get_future();
-    std::thread audio_thread([&] {
-        if (!audio.run(host)) {
-            audio_failed.store(true);
-            request_termination(terminate);
-        }
-        audio_done.set_value();
-    });
-
-    int window_status = 0;
-    if (window_loop) {
-        WindowLoopContext ctx{host.editor(),     host.gui_context(), info.name,
-                              options.dpi_scale, &terminate,         &host};
-        window_loop(ctx);
-        window_status = ctx.exit_status;
-    } else {
-        terminate.wait(false);
-    }
-
-    audio.stop();
-    if (audio_ended.wait_for(kAudioStopLimit) != std::future_status::ready)
-        end_without_audio_thread(audio, before_forced_exit);
-    audio_thread.join();
-    return audio_failed.load() ? 1 : window_status;
+    RestartSlot restart;
+    const int status =
+        run_session({info, make_plugin, options, layout, window_loop, before_forced_exit}, restart);
+    if (const auto program = restart.take()) return start_again(*program, args.at(0));
+    return status;
 }
 
 }  // namespace ostrel::fw

@@ -3,7 +3,9 @@
 // builds the plug-in and its editor, runs the audio thread and, on the main
 // thread, the window loop; when that returns (SIGINT and SIGTERM ask it to,
 // through `terminate`; without a loop they end the wait) it stops the audio
-// and returns.
+// and returns. The editor may ask for a restart through its host context:
+// the session then ends the same way, and the program it named is started
+// in this process's place.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -52,9 +54,17 @@ inline constexpr std::chrono::milliseconds kAudioStopLimit{1500};
 // The exit status when the audio thread did not stop in time.
 inline constexpr int kAudioStuckExitStatus = 3;
 
+// The exit status when a restart was asked for and the program could not be
+// started again.
+inline constexpr int kRestartFailedExitStatus = 4;
+
 // `args` holds the program name first. Returns the process's exit status:
 // 0 after a normal run (also when SIGINT or SIGTERM came before the audio
 // started), non-zero when the command line or the audio backend failed.
+// After a restart request it returns once the session is over and the
+// requested program runs (started with `args`' program name alone, every
+// descriptor above the standard streams closed): 0, or
+// kRestartFailedExitStatus with the reason logged when it could not start.
 // When the audio thread does not stop within `kAudioStopLimit` (a device
 // or server that stopped answering), it logs what the thread is doing,
 // calls `before_forced_exit` and ends the process with

@@ -1,14 +1,19 @@
 // The runner's bounds on starting and stopping: a backend that does not
 // answer, a slow dummy block, an audio thread that never returns.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "framework/open_in_time.hpp"
 #include "framework/standalone_runner.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace ostrel::fw {
 namespace {
@@ -78,6 +83,60 @@ TEST(StandaloneRunnerDeathTest, AnAudioThreadThatDoesNotStopEndsTheProcessAfterT
                 "the audio thread did not stop within 1.5 s \\(it is running the plug-in's "
                 "block\\)[^\n]*\n"
                 "stub: pending settings written\n$");
+}
+
+// Leaves a mark file when it goes (with its editor, after the audio thread).
+struct MarkingPlugin final : QuietPlugin {
+    static inline std::filesystem::path mark;
+    ~MarkingPlugin() override { std::ofstream(mark) << "gone"; }
+};
+
+// Asks for a restart from the window loop as the editor does, then runs the
+// loop until it is told to end.
+int run_restarting(const std::filesystem::path& program, bool& granted) {
+    return run_standalone(info(), factory<MarkingPlugin>(), {"probe", "--backend", "dummy"},
+                          [&](WindowLoopContext& ctx) {
+                              granted = ctx.context->request_restart(program);
+                              ctx.terminate->wait(false);
+                          });
+}
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(StandaloneRunner, ARestartStartsTheProgramWithoutArgumentsOnceTheSessionIsOver) {
+    test::TempDir dir;
+    MarkingPlugin::mark = dir.path() / "plugin-gone";
+    const auto program = dir.path() / "again", started = dir.path() / "started";
+    std::ofstream(program) << "#!/bin/sh\n[ -e '" << MarkingPlugin::mark.string()
+                           << "' ] && echo \"$#\" > '" << started.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    bool granted = false;
+    EXPECT_EQ(run_restarting(program, granted), 0);
+    EXPECT_TRUE(granted);
+    int status = -1;
+    ASSERT_GT(waitpid(-1, &status, 0), 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_file(started), "0\n");  // and it ran after the plug-in was gone
+}
+
+TEST(StandaloneRunner, ARestartThatCannotStartSaysWhyAndEndsWithItsStatus) {
+    test::TempDir dir;
+    MarkingPlugin::mark = dir.path() / "plugin-gone";
+    const auto program = dir.path() / "missing";
+    bool granted = false;
+    ::testing::internal::CaptureStderr();
+    const int rc = run_restarting(program, granted);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(rc, kRestartFailedExitStatus);
+    EXPECT_THAT(err, ::testing::HasSubstr("could not restart: cannot start " + program.string() +
+                                          ": No such file or directory"));
+    EXPECT_EQ(read_file(MarkingPlugin::mark), "gone");
 }
 
 // Says when it is closed, on which thread.
