@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ostrel-plugin/editor_update.hpp"
+#include "ostrel-plugin/file_controls.hpp"
 #include "ostrel-ui/fonts.hpp"
 #include "ostrel-ui/widgets.hpp"
 
@@ -79,8 +80,9 @@ void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params) {
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 }
 
-void bottom_bar(fw::GuiContext& setter, PluginParams& params) {
+void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params) {
     analysis_settings_panel(setter, params);
+    file_controls(state, params);
 }
 
 void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
@@ -99,7 +101,7 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 top = ImGui::GetWindowPos();
         dl->AddLine(top, ImVec2(top.x + screen.x, top.y), ImGui::GetColorU32(ImGuiCol_Separator));
-        bottom_bar(setter, shared.params);
+        bottom_bar(setter, state, shared.params);
     }
     ImGui::End();
     ImGui::PopStyleVar(3);

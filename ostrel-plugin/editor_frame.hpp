@@ -26,7 +26,7 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
 // 240th for 1500 x 950, and every 60th frame writes a trace line.
 void resize_self_test(UiContext& ui, EditorUiState& state, const EditorFrameShared& shared);
 
-void bottom_bar(fw::GuiContext& setter, PluginParams& params);
+void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params);
 void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params);
 
 // Sets "Analyze" through the host context; nothing when it already has that

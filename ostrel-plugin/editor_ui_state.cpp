@@ -18,6 +18,8 @@ EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sa
     return EditorUiState{
         .modules = modules_state_new(),
         .last_saved_instance = std::nullopt,
+        .file_dialog_rx = std::nullopt,
+        .decode_job = std::nullopt,
         .targets = std::move(targets),
         .target_store = std::move(store),
         .sample_history = SampleHistory{},
@@ -31,9 +33,12 @@ EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sa
         .playback = std::move(playback),
         .monitor_mute = cells.monitor_mute,
         .self_test_frame = 0,
+        .pending_analysis = std::nullopt,
         .loaded_analysis = nullptr,
+        .loaded_source_path = {},
         .resize_drag = std::nullopt,
         .save_countdown = 0.0f,
+        .file_workers = {},
     };
 }
 

@@ -17,8 +17,11 @@
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-plugin/audio_exchange.hpp"
+#include "ostrel-plugin/file_dialog.hpp"
+#include "ostrel-plugin/file_jobs.hpp"
 #include "ostrel-plugin/playback_state.hpp"
 #include "ostrel-plugin/shared_cells.hpp"
+#include "ostrel-plugin/worker_threads.hpp"
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-targets/target_store.hpp"
 #include "ostrel-ui/modules_state.hpp"
@@ -41,6 +44,8 @@ struct EditorUiState {
     // The state as last written to "defaults.json"; none until a save
     // succeeded.
     std::optional<InstanceState> last_saved_instance;
+    std::optional<Receiver<DialogChoice>> file_dialog_rx;  // while the dialog is open
+    std::optional<PlaybackDecodeJob> decode_job;
     // Every built-in target, then every user target: copies of the store's
     // lists, rebuilt after each frame's target actions.
     std::vector<ReferenceTarget> targets;
@@ -56,10 +61,16 @@ struct EditorUiState {
     std::shared_ptr<PlaybackState> playback;
     std::shared_ptr<FlagCell> monitor_mute;
     std::uint64_t self_test_frame = 0;  // frames counted by the resize self-test
+    std::optional<AnalysisJob> pending_analysis;
     std::shared_ptr<const FileAnalysis> loaded_analysis;
+    // The loaded file's path as the dialog gave it, raw bytes: decoding and
+    // the export open this one; the analysis' path text is for display.
+    std::string loaded_source_path;
     // The central area's size in points while the resize corner is dragged.
     std::optional<std::pair<float, float>> resize_drag;
     float save_countdown = 0;  // seconds before the next defaults save may happen
+    // Last, so that its threads are stopped and joined before the rest goes.
+    WorkerThreads file_workers;
 };
 
 // Where the target store keeps the user's targets: "targets.json" in the
