@@ -1,0 +1,189 @@
+#include "report-export/overview_png.hpp"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "report-export/overview_svg.hpp"
+
+namespace ostrel {
+namespace {
+
+struct Image {
+    std::uint32_t width = 0, height = 0;
+    int bit_depth = 0, color_type = 0;
+    std::vector<std::uint8_t> rgba;  // as stored: straight alpha
+
+    const std::uint8_t* at(std::uint32_t x, std::uint32_t y) const {
+        return rgba.data() + (std::size_t(y) * width + x) * 4;
+    }
+};
+
+// The PNG's header fields, and its pixels read back without conversion.
+Image decode(const std::vector<std::uint8_t>& png) {
+    Image img;
+    EXPECT_GE(png.size(), 33u);
+    if (png.size() < 33) return img;
+    const auto be32 = [&](std::size_t i) {
+        return std::uint32_t(png[i]) << 24 | std::uint32_t(png[i + 1]) << 16 |
+               std::uint32_t(png[i + 2]) << 8 | png[i + 3];
+    };
+    img.width = be32(16);
+    img.height = be32(20);
+    img.bit_depth = png[24];
+    img.color_type = png[25];
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    image.format = PNG_FORMAT_RGBA;
+    img.rgba.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, img.rgba.data(), 0, nullptr));
+    return img;
+}
+
+Image render(const std::string& svg, float scale = 2.0f) {
+    auto png = render_overview_png(svg, scale);
+    EXPECT_TRUE(png) << (png ? "" : png.error());
+    return png ? decode(png.value()) : Image{};
+}
+
+FileAnalysis track() {
+    FileAnalysis a;
+    a.name = "Track.wav";
+    a.codec = "PCM";
+    a.title = "Rag Quiz 0123";
+    for (int i = 0; i < 360; ++i) {
+        a.points.push_back({double(i), float(-20 + 8 * std::sin(i * 0.1)), -3.0f, -18.0f});
+    }
+    a.duration = 187.5;
+    a.integrated = -14.2;
+    a.loudness_range = 6.3;
+    a.true_peak_max = -0.4f;
+    a.sample_peak = -0.6f;
+    a.rms = -16.0f;
+    a.crest = 15.4f;
+    a.plr = 13.8f;
+    a.sample_rate = 48000;
+    a.channels = 2;
+    return a;
+}
+
+CardStyle style() {
+    return {"#0A0D14", "#1B1F29", "#E7EBF3", "#98A1B6", "#69DFCD", "#B6A3F0",
+            "#5A6172", "#F56B7C", "Spotify", -14.0f,    -1.0f};
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos;
+         at = s.find(from, at + to.size())) {
+        s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+// Whether two renders differ anywhere inside rows [y0, y1).
+bool rows_differ(const Image& a, const Image& b, std::uint32_t y0, std::uint32_t y1) {
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                if (a.at(x, y)[c] != b.at(x, y)[c]) return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(OverviewPng, CardIsTwiceItsSizeIn8BitRgbaAndOpaque) {
+    const Image img = render(build_overview_svg(track(), style()));
+    EXPECT_EQ(img.width, 1720u);
+    EXPECT_EQ(img.height, 1200u);
+    EXPECT_EQ(img.bit_depth, 8);
+    EXPECT_EQ(img.color_type, PNG_COLOR_TYPE_RGBA);
+    ASSERT_EQ(img.rgba.size(), 1720u * 1200u * 4u);
+    const std::uint8_t* corner = img.at(4, 4);
+    EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{0x0A, 0x0D, 0x14, 255}));
+}
+
+// If the bundled faces were not found, the renderer would fall back to the
+// same face for a family it does not know, and the two renders would match.
+TEST(OverviewPng, CardTextsAreDrawnInTheBundledFaces) {
+    const std::string svg = build_overview_svg(track(), style());
+    const Image card = render(svg);
+    const Image sans = render(
+        replaced(svg, "Space Grotesk, Helvetica, Arial, sans-serif", "No Such Face, sans-serif"));
+    const Image mono =
+        render(replaced(svg, "JetBrains Mono, Menlo, monospace", "No Such Mono, monospace"));
+    ASSERT_EQ(card.rgba.size(), sans.rgba.size());
+    ASSERT_EQ(card.rgba.size(), mono.rgba.size());
+    // The title's band (baseline 64, 22 px) is in Space Grotesk, the facts
+    // line below it (baseline 90, 12 px) in JetBrains Mono.
+    EXPECT_TRUE(rows_differ(card, sans, 2 * 40, 2 * 70));
+    EXPECT_FALSE(rows_differ(card, sans, 2 * 78, 2 * 94));
+    EXPECT_TRUE(rows_differ(card, mono, 2 * 78, 2 * 94));
+    EXPECT_FALSE(rows_differ(card, mono, 2 * 40, 2 * 70));
+}
+
+TEST(OverviewPng, TranslucentPixelsAreWrittenWithStraightAlpha) {
+    const Image img =
+        render(R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"
+               R"(<rect width="4" height="4" fill="#FF8040" fill-opacity="0.5"/></svg>)",
+               1.0f);
+    ASSERT_EQ(img.width, 4u);
+    const std::uint8_t* p = img.at(1, 1);
+    EXPECT_NEAR(p[0], 255, 1);
+    EXPECT_NEAR(p[1], 128, 2);
+    EXPECT_NEAR(p[2], 64, 2);
+    EXPECT_NEAR(p[3], 128, 1);
+}
+
+TEST(OverviewPng, RefusedDocumentsAndImpossibleSizesAreErrors) {
+    struct Case {
+        const char* what;
+        std::string svg;
+        float scale;
+        const char* error;  // null: the renderer's own, non-empty text
+    } const cases[] = {
+        {"not XML", "<svg", 2.0f, nullptr},
+        {"a raw control character",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><text>)"
+         "\x1B"
+         R"(</text></svg>)",
+         2.0f, nullptr},
+        {"zero width", R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="8"/>)", 2.0f,
+         "pixmap alloc failed"},
+        {"zero scale", R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)", 0.0f,
+         "pixmap alloc failed"},
+        {"beyond a pixel buffer",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="3e9" height="8"/>)", 2.0f,
+         "pixmap alloc failed"},
+        {"beyond the image surface",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40000" height="8"/>)", 1.0f,
+         "pixmap alloc failed"},
+    };
+    for (const auto& c : cases) {
+        auto r = render_overview_png(c.svg, c.scale);
+        ASSERT_FALSE(r) << c.what;
+        if (c.error) {
+            EXPECT_EQ(r.error(), c.error) << c.what;
+        } else {
+            EXPECT_FALSE(r.error().empty()) << c.what;
+        }
+    }
+}
+
+TEST(OverviewPng, ACardWithControlCharactersInItsTextsRenders) {
+    FileAnalysis a = track();
+    a.title = "Intro\x01\x1B[0m";
+    a.artist = "Art\x7F\xFF";
+    CardStyle s = style();
+    s.target_name = "Mine\x02";
+    EXPECT_TRUE(render_overview_png(build_overview_svg(a, s), 2.0f));
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,210 @@
+#include "report-export/overview_svg.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "common/saturate.hpp"
+#include "report-export/card_verdict.hpp"
+#include "report-export/xml_escape.hpp"
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::size_t kReserve = 64 * 1024;
+constexpr std::string_view kMono = R"(font-family="JetBrains Mono, Menlo, monospace")";
+constexpr double kCentreX = 585;
+constexpr double kCentreY = 300;
+constexpr double kRings[] = {-60, -48, -36, -24, -12, 0};
+
+template <class... T>
+void append(std::string& out, fmt::format_string<T...> f, T&&... args) {
+    fmt::format_to(std::back_inserter(out), f, std::forward<T>(args)...);
+}
+
+// Shortest decimal form in fixed notation (64.0 prints as 64).
+std::string num(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
+std::string tenth(double v) { return fmt::format("{:.1f}", v); }
+
+// The radius of a level in dB: -60 and below on 52, 0 on 245.
+double radius(double v) { return 52 + 193 * std::clamp((v + 60) / 60, 0.0, 1.0); }
+
+// The number with one decimal and its unit, "—" and the unit when it is not
+// finite.
+std::string tile_value(double v, std::string_view unit) {
+    return fmt::format("{}{}", std::isfinite(v) ? tenth(v) : std::string("—"), unit);
+}
+
+// MP3 · 44.1 kHz · 2 ch · 3:25 · 320 kbps
+std::string facts_line(const FileAnalysis& a) {
+    const auto seconds = saturating_round<std::uint64_t>(a.duration);
+    std::string s =
+        fmt::format("{} · {} kHz · {} ch · {}:{:02}", a.codec, tenth(a.sample_rate / 1000.0),
+                    a.channels, seconds / 60, seconds % 60);
+    if (a.bitrate_kbps) s += fmt::format(" · {} kbps", *a.bitrate_kbps);
+    return s;
+}
+
+// The trace of one value per point, clockwise from the top, a new subpath
+// after every value that is not finite.
+template <class Value>
+std::string trace(const std::vector<AnalysisPoint>& points, Value value) {
+    std::string d;
+    const double n = double(points.size());
+    bool pen_down = false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double v = value(points[i]);
+        if (!std::isfinite(v)) {
+            pen_down = false;
+            continue;
+        }
+        const double r = radius(std::clamp(v, -60.0, 0.0));
+        const double angle = 2 * std::numbers::pi * double(i) / n - std::numbers::pi / 2;
+        fmt::format_to(std::back_inserter(d), "{}{} {} ", pen_down ? 'L' : 'M',
+                       tenth(kCentreX + r * std::cos(angle)),
+                       tenth(kCentreY + r * std::sin(angle)));
+        pen_down = true;
+    }
+    return d;
+}
+
+struct Tile {
+    std::string_view label;
+    double value;
+    std::string_view unit;
+    const std::string& colour;
+};
+
+// Steps 1 to 5: the document, the background, title, artist and facts.
+// Returns the running y below them.
+double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& s) {
+    const std::string w = num(kCardWidth), h = num(kCardHeight);
+    append(
+        out,
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
+        R"(font-family="Space Grotesk, Helvetica, Arial, sans-serif">)",
+        w, h);
+    append(out, R"(<rect width="{}" height="{}" fill="{}"/>)", w, h, s.bg);
+    double y = 64;
+    append(out, R"(<text x="40" y="{}" fill="{}" font-size="22" font-weight="700">{}</text>)",
+           num(y), s.text, xml_escape(a.title ? *a.title : a.name));
+    y += 26;
+    if (a.artist) {
+        append(out, R"(<text x="40" y="{}" fill="{}" font-size="14">{}</text>)", num(y), s.text_dim,
+               xml_escape(*a.artist));
+        y += 24;
+    }
+    append(out, R"(<text x="40" y="{}" fill="{}" font-size="12" {}>{}</text>)", num(y), s.text_dim,
+           kMono, xml_escape(facts_line(a)));
+    return y + 34;
+}
+
+// Step 6: the seven label and value pairs.
+double append_tiles(std::string& out, const FileAnalysis& a, const CardStyle& s, double y) {
+    const bool peak_over =
+        s.target_true_peak && card_excess(a.true_peak_max, *s.target_true_peak).has_value();
+    const Tile tiles[] = {
+        {"INTEGRATED", a.integrated, " LUFS", s.accent},
+        {"LOUDNESS RANGE", a.loudness_range, " LU", s.text},
+        {"TRUE PEAK", a.true_peak_max, " dBTP", peak_over ? s.danger : s.text},
+        {"SAMPLE PEAK", a.sample_peak, " dBFS", s.text},
+        {"RMS", a.rms, " dB", s.text},
+        {"CREST", a.crest, " dB", s.text},
+        {"PLR", a.plr, " dB", s.text},
+    };
+    for (const Tile& t : tiles) {
+        append(
+            out,
+            R"(<text x="40" y="{0}" fill="{1}" font-size="10" {2} letter-spacing="1.5">{3}</text>)"
+            R"(<text x="175" y="{0}" fill="{4}" font-size="14" {2}>{5}</text>)",
+            num(y), s.text_dim, kMono, t.label, t.colour, xml_escape(tile_value(t.value, t.unit)));
+        y += 26;
+    }
+    return y;
+}
+
+// Step 7: the verdict box, when the target has a limit.
+void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s, double y) {
+    const auto v = card_verdict(a, s);
+    if (!v) return;
+    y += 10;
+    const std::string& colour = v->over ? s.danger : s.accent;
+    append(out, R"(<rect x="40" y="{}" width="250" height="54" rx="8" fill="none" stroke="{}"/>)",
+           num(y - 16), colour);
+    append(
+        out,
+        R"(<text x="56" y="{}" fill="{}" font-size="15" font-weight="700" letter-spacing="2">{}</text>)",
+        num(y), colour, v->over ? "OVER TARGET" : "GOOD TO GO");
+    append(out, R"(<text x="56" y="{}" fill="{}" font-size="11">{} — {}</text>)", num(y + 20),
+           s.text_dim, xml_escape(s.target_name), xml_escape(v->detail));
+}
+
+// Steps 8 to 12: rings, target rings and the two traces.
+void append_plot(std::string& out, const FileAnalysis& a, const CardStyle& s) {
+    for (double level : kRings) {
+        append(out,
+               R"(<circle cx="585" cy="300" r="{}" fill="none" stroke="{}" stroke-width="1"/>)",
+               tenth(radius(level)), s.ring);
+    }
+    if (s.target_lufs) {
+        append(
+            out,
+            R"(<circle cx="585" cy="300" r="{}" fill="none" stroke="{}" stroke-width="1.4" stroke-dasharray="4 3"/>)",
+            tenth(radius(*s.target_lufs)), s.target_ring);
+    }
+    if (s.target_true_peak) {
+        append(
+            out,
+            R"(<circle cx="585" cy="300" r="{}" fill="none" stroke="{}" stroke-width="1" stroke-dasharray="2 3"/>)",
+            tenth(radius(*s.target_true_peak)), s.danger);
+    }
+    append(
+        out,
+        R"(<path d="{}" fill="none" stroke="{}" stroke-width="1" stroke-opacity="0.55" stroke-linejoin="round"/>)",
+        trace(a.points, [](const AnalysisPoint& p) { return double(p.peak); }), s.accent2);
+    append(
+        out,
+        R"(<path d="{}" fill="none" stroke="{}" stroke-width="1.6" stroke-opacity="1" stroke-linejoin="round"/>)",
+        trace(a.points, [](const AnalysisPoint& p) { return double(p.loudness); }), s.accent);
+}
+
+// Steps 13 to 16: the centre reading, its caption, the footer, the end.
+void append_ending(std::string& out, const FileAnalysis& a, const CardStyle& s) {
+    append(out,
+           R"(<text x="585" y="304" fill="{}" font-size="30" {} text-anchor="middle">{}</text>)",
+           s.accent, kMono, std::isfinite(a.integrated) ? tenth(a.integrated) : std::string("—"));
+    append(
+        out,
+        R"(<text x="585" y="324" fill="{}" font-size="10" {} text-anchor="middle" letter-spacing="2">LUFS INT</text>)",
+        s.text_dim, kMono);
+    append(
+        out,
+        R"(<text x="844" y="586" fill="{}" font-size="9" {} text-anchor="end">OSTREL · Kelvarin</text>)",
+        s.text_dim, kMono);
+    out += "</svg>";
+}
+
+}  // namespace
+
+std::string build_overview_svg(const FileAnalysis& a, const CardStyle& style) {
+    std::string out;
+    out.reserve(kReserve);
+    const double below_heading = append_heading(out, a, style);
+    const double below_tiles = append_tiles(out, a, style, below_heading);
+    append_verdict(out, a, style, below_tiles);
+    append_plot(out, a, style);
+    append_ending(out, a, style);
+    return out;
+}
+
+}  // namespace ostrel
