@@ -25,6 +25,8 @@ EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sa
         .sample_history = SampleHistory{},
         .drain_buffer = std::move(drain_buffer),
         .toast = std::nullopt,
+        .device_lists = std::nullopt,
+        .audio_prefs = std::nullopt,
         .snapshot_reader = std::move(snapshot_reader),
         .sample_consumer = std::move(sample_consumer),
         .reset_request = cells.reset_request,
@@ -38,6 +40,7 @@ EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sa
         .loaded_source_path = {},
         .resize_drag = std::nullopt,
         .save_countdown = 0.0f,
+        .restart_pending = false,
         .file_workers = {},
     };
 }

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "common/stereo_frame.hpp"
+#include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-plugin/audio_exchange.hpp"
+#include "ostrel-plugin/device_lists.hpp"
 #include "ostrel-plugin/file_dialog.hpp"
 #include "ostrel-plugin/file_jobs.hpp"
 #include "ostrel-plugin/playback_state.hpp"
@@ -53,6 +55,10 @@ struct EditorUiState {
     SampleHistory sample_history;
     std::vector<StereoFrame> drain_buffer;  // this frame's frames from the sample ring
     std::optional<Toast> toast;
+    // The audio device settings' choices and working copy of "audio.json",
+    // filled on the first standalone frame.
+    std::optional<DeviceLists> device_lists;
+    std::optional<AudioPrefs> audio_prefs;
     SnapshotReader snapshot_reader;
     SampleConsumer sample_consumer;
     std::shared_ptr<FlagCell> reset_request;
@@ -68,7 +74,8 @@ struct EditorUiState {
     std::string loaded_source_path;
     // The central area's size in points while the resize corner is dragged.
     std::optional<std::pair<float, float>> resize_drag;
-    float save_countdown = 0;  // seconds before the next defaults save may happen
+    float save_countdown = 0;      // seconds before the next defaults save may happen
+    bool restart_pending = false;  // a device choice waits for a restart; never cleared
     // Last, so that its threads are stopped and joined before the rest goes.
     WorkerThreads file_workers;
 };
