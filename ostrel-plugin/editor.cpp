@@ -4,6 +4,7 @@
 
 #include "ostrel-plugin/defaults_save.hpp"
 #include "ostrel-plugin/editor_frame.hpp"
+#include "ostrel-plugin/update_check.hpp"
 #include "window-bridge/gui_editor.hpp"
 
 namespace ostrel {
@@ -15,6 +16,8 @@ class ClosingHandle final : public fw::EditorHandle {
         : inner_(std::move(inner)), on_close_(std::move(on_close)) {}
     ~ClosingHandle() override {
         inner_.reset();
+        // No request may still run while the process ends.
+        stop_update_check();
         if (on_close_) on_close_();
     }
 

@@ -43,9 +43,9 @@ class ResizableEditor final : public fw::Editor {
           pending_(std::move(pending)),
           write_pending_(std::move(write_pending)) {}
 
-    // Dropping the handle closes the inner window, then writes the pending
-    // defaults: a change made less than the save interval before closing is
-    // kept.
+    // Dropping the handle closes the inner window, ends a running update
+    // check and waits for it, then writes the pending defaults: a change
+    // made less than the save interval before closing is kept.
     std::unique_ptr<fw::EditorHandle> open(fw::ParentWindow parent,
                                            std::shared_ptr<fw::GuiContext> context) override;
     fw::WindowSize size() override;

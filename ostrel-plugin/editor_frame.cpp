@@ -10,6 +10,8 @@
 
 #include "ostrel-plugin/editor_update.hpp"
 #include "ostrel-plugin/file_controls.hpp"
+#include "ostrel-plugin/update_check.hpp"
+#include "ostrel-plugin/version_label.hpp"
 #include "ostrel-ui/fonts.hpp"
 #include "ostrel-ui/widgets.hpp"
 
@@ -31,6 +33,7 @@ float bottom_bar_height() { return ImGui::GetFrameHeight() + 2 * kBarPadding.y; 
 
 void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending) {
     fonts_install(ui.fonts, fonts_setup());
+    start_update_check();
     const auto [w, h] = window.size();
     const auto [min_w, min_h] = kEditorSmallestStoredSize;
     if (w < min_w || h < min_h) request_editor_size(pending, window, kEditorDefaultSize);
@@ -83,6 +86,7 @@ void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params) {
 void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params) {
     analysis_settings_panel(setter, params);
     file_controls(state, params);
+    version_label();
 }
 
 void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,

@@ -14,8 +14,9 @@
 
 namespace ostrel {
 
-// Installs the embedded fonts and, when the stored size is below
-// kEditorSmallestStoredSize, asks for kEditorDefaultSize.
+// Installs the embedded fonts, starts the update check (once per process)
+// and, when the stored size is below kEditorSmallestStoredSize, asks for
+// kEditorDefaultSize.
 void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending);
 
 // The bottom bar, then the central area with `editor_update`.

@@ -18,7 +18,7 @@
 #include "ostrel-ui/layout_presets_menu.hpp"
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/theme.hpp"
-#include "ostrel-ui/white_space.hpp"
+#include "common/white_space.hpp"
 #include "ostrel-ui/widgets.hpp"
 #include "window-bridge/ui_context.hpp"
 

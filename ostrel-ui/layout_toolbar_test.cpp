@@ -17,7 +17,7 @@
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
-#include "ostrel-ui/white_space.hpp"
+#include "common/white_space.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tests/support/text_file.hpp"
 

@@ -8,7 +8,7 @@
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/panel_output.hpp"
 #include "ostrel-ui/target_slug.hpp"
-#include "ostrel-ui/white_space.hpp"
+#include "common/white_space.hpp"
 
 namespace ostrel {
 namespace {

@@ -12,8 +12,10 @@ extern char** environ;
 namespace ostrel {
 namespace {
 
-bool is_web_link(const std::string& url) {
-    return url.starts_with("https://") || url.starts_with("http://");
+constexpr std::string_view kScheme = "https://";
+
+bool control_character(unsigned char c, unsigned char next) {
+    return c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F);
 }
 
 Result<pid_t, int> spawn(std::vector<std::string> argv) {
@@ -33,8 +35,19 @@ Result<pid_t, int> spawn(std::vector<std::string> argv) {
 
 }  // namespace
 
+bool openable_link(std::string_view url) {
+    if (!url.starts_with(kScheme)) return false;
+    const std::string_view rest = url.substr(kScheme.size());
+    if (rest.empty() || rest.front() == '/') return false;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto next = i + 1 < url.size() ? static_cast<unsigned char>(url[i + 1]) : 0;
+        if (control_character(static_cast<unsigned char>(url[i]), next)) return false;
+    }
+    return true;
+}
+
 Result<Unit, std::string> open_url(const std::string& url) {
-    if (!is_web_link(url)) return Err{std::string("not an http or https link: ") + url};
+    if (!openable_link(url)) return Err{std::string("not an https link that can be opened")};
     const std::vector<std::vector<std::string>> launchers = {
         {"xdg-open", url}, {"gio", "open", url}, {"gnome-open", url}, {"kde-open", url}};
     int last_error = 0;

@@ -1,4 +1,4 @@
-#include "ostrel-ui/white_space.hpp"
+#include "common/white_space.hpp"
 
 #include <algorithm>
 #include <array>
