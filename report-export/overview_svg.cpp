@@ -55,11 +55,10 @@ std::string facts_line(const FileAnalysis& a) {
     return s;
 }
 
-// The trace of one value per point, clockwise from the top, a new subpath
-// after every value that is not finite.
+// The path data of one value per point, clockwise from the top, a new
+// subpath after every value that is not finite.
 template <class Value>
-std::string trace(const std::vector<AnalysisPoint>& points, Value value) {
-    std::string d;
+void append_trace(std::string& out, const std::vector<AnalysisPoint>& points, Value value) {
     const double n = double(points.size());
     bool pen_down = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -70,12 +69,10 @@ std::string trace(const std::vector<AnalysisPoint>& points, Value value) {
         }
         const double r = radius(std::clamp(v, -60.0, 0.0));
         const double angle = 2 * std::numbers::pi * double(i) / n - std::numbers::pi / 2;
-        fmt::format_to(std::back_inserter(d), "{}{} {} ", pen_down ? 'L' : 'M',
-                       tenth(kCentreX + r * std::cos(angle)),
-                       tenth(kCentreY + r * std::sin(angle)));
+        append(out, "{}{} {} ", pen_down ? 'L' : 'M', tenth(kCentreX + r * std::cos(angle)),
+               tenth(kCentreY + r * std::sin(angle)));
         pen_down = true;
     }
-    return d;
 }
 
 struct Tile {
@@ -85,7 +82,7 @@ struct Tile {
     const std::string& colour;
 };
 
-// Steps 1 to 5: the document, the background, title, artist and facts.
+// The document, the background, title, artist and facts.
 // Returns the running y below them.
 double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& s) {
     const std::string w = num(kCardWidth), h = num(kCardHeight);
@@ -109,7 +106,7 @@ double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& 
     return y + 34;
 }
 
-// Step 6: the seven label and value pairs.
+// The seven label and value pairs.
 double append_tiles(std::string& out, const FileAnalysis& a, const CardStyle& s, double y) {
     const bool peak_over =
         s.target_true_peak && card_excess(a.true_peak_max, *s.target_true_peak).has_value();
@@ -133,7 +130,7 @@ double append_tiles(std::string& out, const FileAnalysis& a, const CardStyle& s,
     return y;
 }
 
-// Step 7: the verdict box, when the target has a limit.
+// The verdict box, when the target has a limit.
 void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s, double y) {
     const auto v = card_verdict(a, s);
     if (!v) return;
@@ -149,7 +146,7 @@ void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s,
            s.text_dim, xml_escape(s.target_name), xml_escape(v->detail));
 }
 
-// Steps 8 to 12: rings, target rings and the two traces.
+// The level rings, the target rings and the two traces.
 void append_plot(std::string& out, const FileAnalysis& a, const CardStyle& s) {
     for (double level : kRings) {
         append(out,
@@ -168,17 +165,21 @@ void append_plot(std::string& out, const FileAnalysis& a, const CardStyle& s) {
             R"(<circle cx="585" cy="300" r="{}" fill="none" stroke="{}" stroke-width="1" stroke-dasharray="2 3"/>)",
             tenth(radius(*s.target_true_peak)), s.danger);
     }
+    out += R"(<path d=")";
+    append_trace(out, a.points, [](const AnalysisPoint& p) { return double(p.peak); });
     append(
         out,
-        R"(<path d="{}" fill="none" stroke="{}" stroke-width="1" stroke-opacity="0.55" stroke-linejoin="round"/>)",
-        trace(a.points, [](const AnalysisPoint& p) { return double(p.peak); }), s.accent2);
+        R"(" fill="none" stroke="{}" stroke-width="1" stroke-opacity="0.55" stroke-linejoin="round"/>)",
+        s.accent2);
+    out += R"(<path d=")";
+    append_trace(out, a.points, [](const AnalysisPoint& p) { return double(p.loudness); });
     append(
         out,
-        R"(<path d="{}" fill="none" stroke="{}" stroke-width="1.6" stroke-opacity="1" stroke-linejoin="round"/>)",
-        trace(a.points, [](const AnalysisPoint& p) { return double(p.loudness); }), s.accent);
+        R"(" fill="none" stroke="{}" stroke-width="1.6" stroke-opacity="1" stroke-linejoin="round"/>)",
+        s.accent);
 }
 
-// Steps 13 to 16: the centre reading, its caption, the footer, the end.
+// The centre reading, its caption, the footer and the end.
 void append_ending(std::string& out, const FileAnalysis& a, const CardStyle& s) {
     append(out,
            R"(<text x="585" y="304" fill="{}" font-size="30" {} text-anchor="middle">{}</text>)",
