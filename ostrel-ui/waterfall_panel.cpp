@@ -72,9 +72,11 @@ void header_row(ModulesState& s, WaterfallSettings& w, const Theme& theme) {
 }
 
 // Dragging orbits; dragging down raises the camera. A press that does not
-// move leaves the stored values as they are.
+// move leaves the stored values as they are. The pass that brings the press
+// also brings the pointer's way onto the plot before it, which is no drag.
 void orbit(const PanelFrame& frame, WaterfallSettings& w) {
-    if (!frame.held || (frame.drag_delta.x == 0 && frame.drag_delta.y == 0)) return;
+    if (!frame.held || ImGui::IsMouseClicked(ImGuiMouseButton_Left)) return;
+    if (frame.drag_delta.x == 0 && frame.drag_delta.y == 0) return;
     w.rotate = std::clamp(w.rotate + kOrbitPerPoint * frame.drag_delta.x, -1.0f, 1.0f);
     w.angle = std::clamp(w.angle + kOrbitPerPoint * frame.drag_delta.y, 0.0f, 1.0f);
 }

@@ -283,10 +283,14 @@ struct DragCase {
     float rotate, angle;
     ImVec2 move;
     float want_rotate, want_angle;
+    // Where the pointer was before the pass that moves it onto the plot and
+    // presses there, relative to the press; none: it rested on the plot.
+    ImVec2 came_from{0, 0};
 };
 
 // Dragging the plot: 0.004 per point, rotate within -1..1, angle within
-// 0..1; dragging down raises the camera.
+// 0..1; dragging down raises the camera. Only movement with the button down
+// counts.
 TEST_F(WaterfallPanel, DragOrbitsTheCamera) {
     draw();
     const ImVec2 start = plot_rect().GetCenter();
@@ -294,16 +298,18 @@ TEST_F(WaterfallPanel, DragOrbitsTheCamera) {
              DragCase{0, 0.5f, {50, 25}, 0.2f, 0.6f}, DragCase{0, 0.5f, {-100, -50}, -0.4f, 0.3f},
              DragCase{0.9f, 0.0f, {100, -30}, 1.0f, 0.0f},
              DragCase{-0.9f, 0.95f, {-100, 40}, -1.0f, 1.0f},
-             DragCase{5, -2, {10, 10}, 1.0f, 0.0f},  // stored outside the range
+             DragCase{5, -2, {10, 10}, 1.0f, 0.0f},                 // stored outside the range
+             DragCase{0, 0.5f, {50, 25}, 0.2f, 0.6f, {-60, -200}},  // moved in and pressed at once
          }) {
         f.waterfall.rotate = c.rotate;
         f.waterfall.angle = c.angle;
         RigFrame drag = frame;
         drag.passes = 4;
-        drag.events = {{EvPointerMoved{start}},
-                       {EvPointerButton{start, PointerButton::Primary, true, {}}},
-                       {EvPointerMoved{start + c.move}},
-                       {EvPointerButton{start + c.move, PointerButton::Primary, false, {}}}};
+        drag.events = {
+            {EvPointerMoved{start + c.came_from}},
+            {EvPointerMoved{start}, EvPointerButton{start, PointerButton::Primary, true, {}}},
+            {EvPointerMoved{start + c.move}},
+            {EvPointerButton{start + c.move, PointerButton::Primary, false, {}}}};
         panel_rig_draw(*rig, drag, f, PanelKind::Waterfall);
         EXPECT_NEAR(f.waterfall.rotate, c.want_rotate, 1e-5) << c.move;
         EXPECT_NEAR(f.waterfall.angle, c.want_angle, 1e-5) << c.move;
