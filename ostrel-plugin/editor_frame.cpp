@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "ostrel-plugin/audio_device_settings.hpp"
 #include "ostrel-plugin/editor_update.hpp"
 #include "ostrel-plugin/file_controls.hpp"
 #include "ostrel-plugin/update_check.hpp"
@@ -86,6 +87,7 @@ void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params) {
 void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params) {
     analysis_settings_panel(setter, params);
     file_controls(state, params);
+    audio_device_settings(state, setter);
     version_label();
 }
 

@@ -1,0 +1,355 @@
+// The audio device settings end to end: the real `ostrel`, started without
+// arguments under Xvfb, on ALSA capture and playback PCMs of type "file"
+// over "null" from its own asoundrc (JACK is pointed at a server that does
+// not exist). The capture files are FIFOs this test keeps fed with silence,
+// so the capture threads never wait long and the audio stops in time. A
+// device choice is made by clicking where the text dump puts the box and its
+// entry; "Apply (restart)" must leave a new program on the chosen device,
+// which this test (a child subreaper) adopts, finds and ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/screen_texts.hpp"
+#include "tests/e2e/supervised_child.hpp"
+#include "tests/e2e/x11_screen.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/text_file.hpp"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCaptureA = "Ostrel Test Capture A";
+constexpr const char* kCaptureB = "Ostrel Test Capture B";
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::string capture_pcm(const char* id, const char* description, const fs::path& fifo) {
+    return std::string("pcm.") + id + " {\n  type file\n  slave.pcm \"null\"\n" +
+           "  file \"/dev/null\"\n  infile \"" + fifo.string() +
+           "\"\n  format \"raw\"\n  hint { show on description \"" + description + "\" }\n}\n";
+}
+
+std::string asoundrc(const fs::path& dir) {
+    return capture_pcm("ostrel_test_capture_a", kCaptureA, dir / "a.fifo") +
+           capture_pcm("ostrel_test_capture_b", kCaptureB, dir / "b.fifo") +
+           "pcm.ostrel_test_playback {\n  type file\n  slave.pcm \"null\"\n"
+           "  file \"/dev/null\"\n  format \"raw\"\n"
+           "  hint { show on description \"Ostrel Test Playback\" }\n}\n";
+}
+
+// Keeps the capture FIFOs open for writing and fed with silence at about
+// the rate the program reads them; a full FIFO is skipped.
+class SilenceFeeder {
+  public:
+    explicit SilenceFeeder(const std::vector<fs::path>& fifos) {
+        for (const fs::path& f : fifos) {
+            mkfifo(f.c_str(), 0600);
+            fds_.push_back(::open(f.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        }
+        thread_ = std::thread([this] {
+            const std::vector<char> silence(4800 * 2 * sizeof(float), 0);  // 100 ms
+            while (!stop_.load()) {
+                for (int fd : fds_)
+                    if (fd >= 0) [[maybe_unused]]
+                        auto n = write(fd, silence.data(), silence.size());
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+    }
+    ~SilenceFeeder() {
+        stop_.store(true);
+        thread_.join();
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    bool all_open() const {
+        for (int fd : fds_)
+            if (fd < 0) return false;
+        return true;
+    }
+
+  private:
+    std::vector<int> fds_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Counts the saves of one settings file: each one renames its staging file
+// over it.
+class SaveCounter {
+  public:
+    SaveCounter(const fs::path& dir, std::string name)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+        inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+    }
+    ~SaveCounter() { close(fd_); }
+    int count() {
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && name_ == e->name) ++saves_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return saves_;
+    }
+
+  private:
+    int fd_;
+    std::string name_;
+    int saves_ = 0;
+};
+
+// A process this test adopted (it is a child subreaper): ended and reaped
+// when it goes.
+class Adopted {
+  public:
+    explicit Adopted(pid_t pid) : pid_(pid) {}
+    ~Adopted() {
+        kill(pid_, SIGTERM);
+        if (!wait_exit(5s)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+        if (status_) return status_;
+        eventually(
+            [&] {
+                int st = 0;
+                if (waitpid(pid_, &st, WNOHANG) == pid_)
+                    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                return status_.has_value();
+            },
+            limit);
+        return status_;
+    }
+
+  private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> out;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close_paren = line.rfind(')');
+        if (close_paren == std::string::npos) continue;
+        std::istringstream rest(line.substr(close_paren + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent) out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+// The paths a process holds open.
+std::vector<fs::path> open_files(pid_t pid) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& fd :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec))
+        out.push_back(fs::read_symlink(fd.path(), ec));
+    return out;
+}
+
+bool holds(pid_t pid, const fs::path& file) {
+    const auto files = open_files(pid);
+    return std::find(files.begin(), files.end(), file) != files.end();
+}
+
+class DevicesE2E : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+    void SetUp() override {
+        test::write_text(home() / ".asoundrc", asoundrc(dir_.path()));
+        test::write_text(config() / "audio.json",
+                         std::string(R"({"input_device": ")") + kCaptureA +
+                             R"(", "output_device": "Ostrel Test Playback"})");
+        feeder_ = std::make_unique<SilenceFeeder>(
+            std::vector<fs::path>{dir_.path() / "a.fifo", dir_.path() / "b.fifo"});
+        ASSERT_TRUE(feeder_->all_open());
+        ASSERT_TRUE(screen_.open()) << "no X display (run under xvfb-run)";
+    }
+    void TearDown() override {
+        if (HasFailure() && program_)
+            std::fprintf(stderr, "ostrel said:\n%s\n", program_->output().c_str());
+        adopted_.reset();
+        program_.reset();
+        feeder_.reset();
+    }
+
+    fs::path home() const { return dir_.path() / "home"; }
+    fs::path config() const { return home() / "config" / "ostrel"; }
+    fs::path dump() const { return dir_.path() / "texts.txt"; }
+
+    // Starts `binary` without arguments and waits for its window, placed at
+    // the screen's corner, and for the input box showing device A.
+    void start(const std::string& binary) {
+        program_ = std::make_unique<SupervisedChild>(
+            std::vector<std::string>{binary},
+            environment_with({{"HOME", home().string()},
+                              {"XDG_CONFIG_HOME", (home() / "config").string()},
+                              {"JACK_DEFAULT_SERVER", "ostrel-e2e-devices-absent"},
+                              {"OSTREL_TEXT_DUMP", dump().string()},
+                              {"OSTREL_NO_UPDATE_CHECK", "1"},
+                              {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                              {"OSTREL_AUTO_RESIZE", ""}}),
+            dir_.path() / "ostrel.log");
+        const auto window = screen_.find_window("Ostrel", 30s);
+        ASSERT_TRUE(window) << "no window: " << program_->output();
+        window_ = *window;
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto g = screen_.geometry(window_);
+                if (g && g->x == 0 && g->y == 0) return true;
+                screen_.move_resize(window_, 0, 0, 1100, 740);
+                return false;
+            },
+            10s));
+        ASSERT_TRUE(texts_when([](const ScreenTexts& t) { return t.find(kCaptureA); }));
+    }
+
+    // The newest dump for which `done` holds, or none after `limit`.
+    std::optional<ScreenTexts> texts_when(const std::function<bool(const ScreenTexts&)>& done,
+                                          std::chrono::milliseconds limit = 15s) {
+        std::optional<ScreenTexts> found;
+        eventually(
+            [&] {
+                auto t = read_screen_texts(dump());
+                if (t && done(*t)) found = std::move(t);
+                return found.has_value();
+            },
+            limit);
+        return found;
+    }
+
+    // Clicks a text once a dump shows it; false when none does.
+    bool click_text(const std::string& text) {
+        const auto t = texts_when([&](const ScreenTexts& s) { return s.find(text); });
+        if (!t) return false;
+        const ScreenText* at = t->find(text);
+        return pointer_click(int(at->rect.cx()), int(at->rect.cy()));
+    }
+
+    // Opens the input box and chooses device B there.
+    void choose_capture_b() {
+        ASSERT_TRUE(click_text(kCaptureA));
+        // The entry in the popup; the face shows A until it is chosen.
+        const auto open = texts_when([](const ScreenTexts& t) { return t.find(kCaptureB); });
+        ASSERT_TRUE(open) << "the input box did not open";
+        const ScreenText* entry = open->find(kCaptureB);
+        ASSERT_TRUE(pointer_click(int(entry->rect.cx()), int(entry->rect.cy())));
+        ASSERT_TRUE(texts_when([](const ScreenTexts& t) { return t.find("Apply (restart)"); }))
+            << "no Apply (restart)";
+    }
+
+    std::string audio_json() const { return test::read_text(config() / "audio.json"); }
+
+    test::TempDir dir_;
+    X11Screen screen_;
+    std::unique_ptr<SilenceFeeder> feeder_;
+    std::unique_ptr<SupervisedChild> program_;
+    std::unique_ptr<Adopted> adopted_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(DevicesE2E, ChoosingADeviceWritesOnceAndApplyLeavesANewWindowOnIt) {
+    ASSERT_NO_FATAL_FAILURE(start(OSTREL_BINARY));
+    SaveCounter saves(config(), "audio.json");
+    ASSERT_NO_FATAL_FAILURE(choose_capture_b());
+    std::this_thread::sleep_for(1s);  // time for a second write, which must not come
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(audio_json(), std::string("{\n  \"input_device\": \"") + kCaptureB +
+                                "\",\n  \"output_device\": \"Ostrel Test Playback\",\n"
+                                "  \"monitor_mute\": false\n}");
+    fs::create_directories(OSTREL_SHOTS);
+    EXPECT_TRUE(screen_.capture(window_, std::string(OSTREL_SHOTS) + "/devices-bar.png"));
+
+    ASSERT_TRUE(click_text("Apply (restart)"));
+    const auto status = program_->wait_exit(20s);
+    ASSERT_TRUE(status) << "the old program still runs";
+    EXPECT_EQ(*status, 0);
+    fs::remove(dump());  // the next dump is the new program's
+
+    // The new program was the old one's child and is ours now.
+    std::vector<pid_t> adopted;
+    ASSERT_TRUE(eventually(
+        [&] {
+            adopted = children_of(getpid());
+            return !adopted.empty();
+        },
+        5s))
+        << "no new program: " << program_->output();
+    ASSERT_EQ(adopted.size(), 1u);
+    adopted_ = std::make_unique<Adopted>(adopted[0]);
+    EXPECT_EQ(fs::read_symlink(fs::path("/proc") / std::to_string(adopted[0]) / "exe"),
+              fs::path(OSTREL_BINARY));
+    EXPECT_NE(program_->output().find("restarted as process " + std::to_string(adopted[0])),
+              std::string::npos);
+
+    // The old window is gone with its program (the server may give the new
+    // one the same id).
+    ASSERT_TRUE(screen_.find_window("Ostrel", 30s)) << "no new window";
+    const auto texts = texts_when([](const ScreenTexts& t) { return t.find(kCaptureB); }, 30s);
+    ASSERT_TRUE(texts) << "the new window does not show device B";
+    EXPECT_FALSE(texts->find("Apply (restart)"));
+    EXPECT_TRUE(holds(adopted[0], dir_.path() / "b.fifo"));
+    EXPECT_FALSE(holds(adopted[0], dir_.path() / "a.fifo"));
+    EXPECT_EQ(adopted_->wait_exit(0ms), std::nullopt);
+}
+
+TEST_F(DevicesE2E, AProgramFileThatIsGoneIsShownAndTheOldWindowStays) {
+    const fs::path copy = dir_.path() / "ostrel-copy";
+    fs::copy_file(OSTREL_BINARY, copy);
+    fs::permissions(copy, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(start(copy.string()));
+    const std::vector<pid_t> running = children_of(getpid());
+    ASSERT_EQ(running.size(), 1u);
+    fs::remove(copy);
+    ASSERT_NO_FATAL_FAILURE(choose_capture_b());
+    ASSERT_TRUE(click_text("Apply (restart)"));
+    const std::string message = "restart failed: the program file " + copy.string() + " is gone";
+    EXPECT_TRUE(texts_when([&](const ScreenTexts& t) { return t.find(message); })) << "no message";
+    EXPECT_EQ(program_->wait_exit(2s), std::nullopt) << "the program ended";
+    EXPECT_TRUE(screen_.find_window("Ostrel", 0ms));
+    EXPECT_TRUE(children_of(running[0]).empty()) << "something was started";
+    EXPECT_EQ(program_->stop(), 0);
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
