@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -64,17 +65,19 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
         return "the tone client did not start: " + tone_->output() +
                "\njackd said: " + server_.output();
 
-    program_ = std::make_unique<SupervisedChild>(
-        std::vector<std::string>{OSTREL_BINARY, "--backend", "jack", "--connect-jack-inputs",
-                                 tone_name_ + ":out_1," + tone_name_ + ":out_2"},
-        environment_with({{"HOME", home_.string()},
-                          {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                          {"JACK_DEFAULT_SERVER", server_.name()},
-                          {"OSTREL_TEXT_DUMP", dump_path_.string()},
-                          {"OSTREL_NO_UPDATE_CHECK", "1"},
-                          {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                          {"OSTREL_AUTO_RESIZE", ""}}),
-        home_ / "ostrel.log");
+    std::vector<std::string> argv{OSTREL_BINARY, "--backend", "jack", "--connect-jack-inputs",
+                                  tone_name_ + ":out_1," + tone_name_ + ":out_2"};
+    argv.insert(argv.end(), options.program_arguments.begin(), options.program_arguments.end());
+    std::map<std::string, std::string> env{{"HOME", home_.string()},
+                                           {"XDG_CONFIG_HOME", (home_ / "config").string()},
+                                           {"JACK_DEFAULT_SERVER", server_.name()},
+                                           {"OSTREL_TEXT_DUMP", dump_path_.string()},
+                                           {"OSTREL_NO_UPDATE_CHECK", "1"},
+                                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                           {"OSTREL_AUTO_RESIZE", ""}};
+    for (const auto& [key, value] : options.program_environment) env[key] = value;
+    program_ =
+        std::make_unique<SupervisedChild>(argv, environment_with(env), home_ / "ostrel.log");
     const auto window = screen_.find_window("Ostrel", 20s);
     if (!window) return "no window: " + program_->output();
     window_ = *window;

@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/supervised_child.hpp"
@@ -41,6 +43,10 @@ struct LiveEditorOptions {
     int width = 1600, height = 1500;
     // Written as "defaults.json" before the program starts, when given.
     std::optional<std::string> defaults_json;
+    // Added to the program's command line and environment (an empty value
+    // removes a variable).
+    std::vector<std::string> program_arguments;
+    std::map<std::string, std::string> program_environment;
 };
 
 class LiveEditor {
