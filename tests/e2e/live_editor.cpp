@@ -68,6 +68,7 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
     std::vector<std::string> argv{OSTREL_BINARY, "--backend", "jack", "--connect-jack-inputs",
                                   tone_name_ + ":out_1," + tone_name_ + ":out_2"};
     argv.insert(argv.end(), options.program_arguments.begin(), options.program_arguments.end());
+    argv.insert(argv.begin(), options.program_wrapper.begin(), options.program_wrapper.end());
     std::map<std::string, std::string> env{{"HOME", home_.string()},
                                            {"XDG_CONFIG_HOME", (home_ / "config").string()},
                                            {"JACK_DEFAULT_SERVER", server_.name()},

@@ -47,6 +47,10 @@ struct LiveEditorOptions {
     // removes a variable).
     std::vector<std::string> program_arguments;
     std::map<std::string, std::string> program_environment;
+    // A command the program is started through, its own arguments first
+    // (e.g. {"unshare", "-m", ...}); it must end by running the program in
+    // its place, so that the program keeps its process.
+    std::vector<std::string> program_wrapper;
 };
 
 class LiveEditor {
