@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ostrel-core/instance_state.hpp"
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/supervised_child.hpp"
 #include "tests/e2e/x11_screen.hpp"
@@ -191,6 +192,14 @@ bool holds(pid_t pid, const fs::path& file) {
     return std::find(files.begin(), files.end(), file) != files.end();
 }
 
+// The Overview chip's state in "defaults.json"; none while it cannot be read.
+std::optional<bool> overview_on(const fs::path& defaults) {
+    const auto state = instance_state_from_json(test::read_text(defaults));
+    if (!state) return std::nullopt;
+    const auto it = state->layout.enabled.find(PanelKind::Overview);
+    return it == state->layout.enabled.end() || it->second;
+}
+
 class DevicesE2E : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
@@ -300,10 +309,20 @@ TEST_F(DevicesE2E, ChoosingADeviceWritesOnceAndApplyLeavesANewWindowOnIt) {
     fs::create_directories(OSTREL_SHOTS);
     EXPECT_TRUE(screen_.capture(window_, std::string(OSTREL_SHOTS) + "/devices-bar.png"));
 
+    // A change saved, then one that waits for the next save interval when
+    // the restart comes: the orderly end writes it.
+    const fs::path defaults = config() / "defaults.json";
+    ASSERT_TRUE(click_text("Overview"));
+    ASSERT_TRUE(eventually([&] { return overview_on(defaults) == false; }, 10s));
+    // xdotool's synchronous move waits for a movement that does not come
+    // when the pointer is already there.
+    ASSERT_TRUE(pointer_move(0, 0));
+    ASSERT_TRUE(click_text("Overview"));
     ASSERT_TRUE(click_text("Apply (restart)"));
     const auto status = program_->wait_exit(20s);
     ASSERT_TRUE(status) << "the old program still runs";
     EXPECT_EQ(*status, 0);
+    EXPECT_EQ(overview_on(defaults), true) << "the last change was lost";
     fs::remove(dump());  // the next dump is the new program's
 
     // The new program was the old one's child and is ours now.
