@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "common/saturate.hpp"
+#include "ostrel-plugin/export_overview.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-ui/color.hpp"
 #include "ostrel-ui/widgets.hpp"
@@ -174,9 +175,10 @@ bool play_button(EditorUiState& state) {
     return has_buffer;
 }
 
-void loaded_file(EditorUiState& state) {
-    const FileAnalysis& file = *state.loaded_analysis;
-    row_label(file.name + " · " + duration_text(file.duration));
+void loaded_file(EditorUiState& state, PluginParams& params) {
+    // Held here: the row may close the file before it is done with it.
+    const std::shared_ptr<const FileAnalysis> file = state.loaded_analysis;
+    row_label(file->name + " · " + duration_text(file->duration));
     if (poll_decode(state) && play_button(state)) {
         PlaybackState& playback = *state.playback;
         if (row_button("Stop", nullptr)) {
@@ -188,8 +190,10 @@ void loaded_file(EditorUiState& state) {
         text_label(position_text(playback.position.load(), state.sample_rate->load()),
                    kTimeTextSize, TextFamily::Monospace, toolkit_text_color());
     }
-    row_button("SVG", "export Overview as SVG");
-    row_button("PNG", "export Overview as PNG (2×)");
+    if (row_button("SVG", "export Overview as SVG"))
+        export_overview(params, "svg", state, *file, state.loaded_source_path);
+    if (row_button("PNG", "export Overview as PNG (2×)"))
+        export_overview(params, "png", state, *file, state.loaded_source_path);
     if (row_button("×##close-file", "close file, back to live analysis")) close_file(state);
 }
 
@@ -235,13 +239,13 @@ std::string position_text(std::uint64_t frame, float sample_rate) {
     return fmt::format("{}:{:04.1f}", tenths / 600, static_cast<double>(tenths % 600) / 10.0);
 }
 
-void file_controls(EditorUiState& state, PluginParams&) {
+void file_controls(EditorUiState& state, PluginParams& params) {
     state.file_workers.reap();
     // A closed file's buffer is freed once the audio side has let go of it.
     state.playback->buffer.collect();
     if (poll_analysis(state)) {
         if (state.loaded_analysis)
-            loaded_file(state);
+            loaded_file(state, params);
         else
             no_file(state);
     }

@@ -147,14 +147,29 @@ class FileE2E : public ::testing::Test {
                                     std::chrono::milliseconds limit = 20s) {
         return editor_->texts_when(done, limit);
     }
-    // Clicks the row's button with this text once it is on screen.
+    // Clicks the row's button with this text once it is on screen, again
+    // when the row has not changed within 3 s (a click can be lost while
+    // the loaded machine is slow to take the window's input).
     void click(const std::string& label) {
-        const auto t = when([&](const ScreenTexts& t) { return row_shows(t, label); });
-        ASSERT_TRUE(t) << "no \"" << label << "\" in the row";
-        const ScreenText* s = in_row(*t, label);
-        ASSERT_TRUE(pointer_click(int(s->rect.cx()), int(s->rect.cy())));
-        // Away from the row again, so that no hover text covers it.
-        pointer_move(800, 400);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto t = when([&](const ScreenTexts& t) { return row_shows(t, label); });
+            ASSERT_TRUE(t) << "no \"" << label << "\" in the row: " << row_of(editor_->texts());
+            const std::string before = row_of(t);
+            const ScreenText* s = in_row(*t, label);
+            ASSERT_TRUE(pointer_click(int(s->rect.cx()), int(s->rect.cy())));
+            // Away from the row again, so that no hover text covers it.
+            pointer_move(800, 400);
+            if (when([&](const ScreenTexts& t) { return row_of(t) != before; }, 3s)) return;
+        }
+        ADD_FAILURE() << "clicking \"" << label << "\" changed nothing";
+    }
+    // The row's texts in drawing order, for messages.
+    static std::string row_of(const std::optional<ScreenTexts>& t) {
+        std::string row;
+        if (!t) return "(no dump)";
+        for (const ScreenText& s : t->texts)
+            if (s.rect.y0 > 1500 - 40 * t->pixels_per_point) row += "[" + s.text + "]";
+        return row;
     }
 
     static inline test::TempDir* dir_ = nullptr;
@@ -188,6 +203,17 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     EXPECT_GE(t->all("tone.wav").size(), 2u) << "the title row and the Overview's name";
     EXPECT_TRUE(shows_starting(*t, "PCM · 0:04 · ")) << "the File row";
 
+    // The cards go next to the file.
+    click("SVG");
+    EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "saved tone.ostrel.svg"); }));
+    click("PNG");
+    EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "saved tone.ostrel.png"); }));
+    const fs::path card = dir_->path() / "tone.ostrel.png";
+    ASSERT_TRUE(fs::exists(card));
+    fs::copy_file(card, fs::path(OSTREL_SHOTS) / "tone.ostrel.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_NE(read_all(dir_->path() / "tone.ostrel.svg").find("tone.wav"), std::string::npos);
+
     click("Play");
     t = when([](const ScreenTexts& t) { return row_shows(t, "Pause"); });
     ASSERT_TRUE(t) << "playback did not start";
@@ -209,13 +235,17 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     click("×");
     answer("uri " + latin1_.string());
     click("Load file…");
-    ASSERT_TRUE(
-        when([](const ScreenTexts& t) { return row_shows(t, "t\xEF\xBF\xBDst.wav · 0:04"); }));
+    ASSERT_TRUE(when([](const ScreenTexts& t) {
+        return row_shows(t, "t\xEF\xBF\xBDst.wav · 0:04");
+    })) << row_of(editor_->texts());
     click("Play");
     EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "Pause"); }))
         << "the raw path was not decoded";
     EXPECT_FALSE(
         when([](const ScreenTexts& t) { return shows_starting(t, "playback decode failed"); }, 1s));
+    click("SVG");
+    EXPECT_TRUE(when([](const ScreenTexts& t) { return shows_starting(t, "saved t"); }));
+    EXPECT_TRUE(fs::exists(dir_->path() / "t\xe9st.ostrel.svg")) << "not named after the raw path";
 
     // A portal that takes the request and leaves the bus ends the wait.
     click("×");
@@ -260,7 +290,8 @@ TEST_F(FileE2E, ClosingTheWindowDuringAnAnalysisEndsWithStatusZero) {
     ASSERT_TRUE(when([](const ScreenTexts& t) {
         return row_shows(t, "×") && !row_shows(t, "Load file…") &&
                !row_shows(t, "choosing file…") && !row_shows(t, "ten-minutes.wav · 10:00");
-    })) << "no analysis running";
+    })) << "no analysis running: "
+        << row_of(editor_->texts());
     X11Screen screen;
     const auto window = screen.find_window("Ostrel", 5s);
     ASSERT_TRUE(window);
