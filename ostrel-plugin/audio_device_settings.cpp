@@ -9,6 +9,7 @@
 
 #include "framework/own_executable.hpp"
 #include "ostrel-core/audio_prefs.hpp"
+#include "ostrel-plugin/file_controls.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-ui/color.hpp"
 #include "ostrel-ui/widgets.hpp"
@@ -62,7 +63,7 @@ Color toolkit_text_color() {
 }
 
 void show_message(EditorUiState& state, std::string text) {
-    state.toast = Toast{std::move(text), kDeviceMessageSeconds};
+    state.toast = Toast{std::move(text), kErrorToastSeconds};
 }
 
 void separator_and_label(const char* label) {

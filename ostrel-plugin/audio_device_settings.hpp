@@ -12,8 +12,6 @@
 namespace ostrel {
 
 inline constexpr float kDeviceComboWidth = 140;  // points
-// How long a failed save or restart stays on the message line, in seconds.
-inline constexpr float kDeviceMessageSeconds = 6.0f;
 
 // Once per frame inside the bottom bar, after the file controls; draws and
 // does nothing outside standalone mode. On its first frame it fills the
