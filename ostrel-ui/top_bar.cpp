@@ -1,11 +1,11 @@
 #include "ostrel-ui/top_bar.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/reference_target.hpp"
@@ -36,24 +36,6 @@ constexpr SizePreset kSizePresets[] = {
     {"M", {1100, 740}},
     {"L", {1500, 950}},
 };
-
-// A combo box `width` wide whose shown text is `shown` in colour c; the
-// popup's content comes from `menu`. The toolkit paints its preview in one
-// colour for every combo, so the text is painted here over the frame.
-template <typename Menu>
-void combo(const char* id, const std::string& shown, float width, Color c, Menu menu) {
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float h = ImGui::GetFrameHeight();
-    ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(id, nullptr)) {
-        menu();
-        ImGui::EndCombo();
-    }
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    const ImRect text_area(at + ImVec2(pad.x, 0), at + ImVec2(width - h, h));
-    paint_text(painter_for(text_area), ImVec2(text_area.Min.x, text_area.GetCenter().y),
-               TextAnchor::LeftCenter, shown, ImGui::GetFontSize(), c);
-}
 
 void row_label(FlowRow& row, const char* text, Color c) {
     flow_row_next(row, text_size(text, kBodyTextSize).x);
@@ -105,13 +87,13 @@ void top_bar(InstanceState& instance, const Theme& theme, const ReferenceTarget*
     FlowRow row = flow_row_begin();
 
     flow_row_next(row, kThemeComboWidth);
-    combo("##theme", instance.theme, kThemeComboWidth, c, [&] { theme_menu(instance); });
+    combo_box("##theme", instance.theme, kThemeComboWidth, c, [&] { theme_menu(instance); });
 
     flow_row_next(row, kTargetComboWidth);
     ImGui::SetNextWindowSizeConstraints(ImVec2(kTargetComboWidth, 0),
                                         ImVec2(FLT_MAX, kTargetPopupHeight));
-    combo("##target", selected ? selected->name : "target…", kTargetComboWidth, c,
-          [&] { target_menu(targets, selected, instance); });
+    combo_box("##target", selected ? selected->name : "target…", kTargetComboWidth, c,
+              [&] { target_menu(targets, selected, instance); });
 
     if (row_button(row, "✎", c)) {
         bool& open = ui_memory<bool>(ui(), kTargetEditorOpenId, false);
