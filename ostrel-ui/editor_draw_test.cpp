@@ -274,6 +274,24 @@ TEST_F(EditorDraw, TargetComboShowsAndChoosesTargets) {
     EXPECT_NE(text_in(rig->log, "target…"), nullptr);
 }
 
+// A control character in a user's name neither breaks the entry's line nor
+// changes which target the entry chooses.
+TEST_F(EditorDraw, TargetNamesWithControlCharactersShowOnOneLine) {
+    targets.push_back(named_target("two-lines", "Two\nLines\x7f", false, -14.0f));
+    const std::string shown = "Two\uFFFDLines\uFFFD";
+    click("Spotify");
+    run();
+    const LoggedText* entry = text_in(rig->log, shown);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_LT(entry->rect.GetHeight(), 1.5f * kBodyTextSize);
+    click(shown);
+    EXPECT_EQ(instance.target, (TargetRef{TargetRefKind::User, "two-lines"}));
+    run();
+    const LoggedText* face = text_in(rig->log, shown);
+    ASSERT_NE(face, nullptr);
+    EXPECT_LT(face->rect.GetHeight(), 1.5f * kBodyTextSize);
+}
+
 TEST_F(EditorDraw, TargetPopupIsAtMost440High) {
     for (int i = 0; i < 30; ++i) {
         targets.push_back(

@@ -9,6 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "ostrel-targets/reference_target.hpp"
+#include "ostrel-ui/one_line_name.hpp"
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/panel_output.hpp"
 #include "ostrel-ui/theme.hpp"
@@ -27,7 +28,6 @@ constexpr float kFormRowGap = 4.0f;
 constexpr float kNumberFieldWidth = 60.0f;
 constexpr float kToleranceSpeed = 0.1f;
 constexpr const char* kAbsent = "—";
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr const char* kFormLabels[] = {"Name", "LUFS", "Mode", "True peak", "Notes"};
 
 // The toolkit's style colour, straight alpha, as the program's colour.
@@ -95,7 +95,7 @@ void small_label_beside(std::string_view text, Color c) {
 void target_row(const ReferenceTarget& t, const Theme& theme, std::optional<TargetDraft>& draft,
                 PanelOutput& output) {
     ImGui::AlignTextToFramePadding();
-    body_label(target_shown_name(t.name), t.builtin ? theme.text_dim : theme.text);
+    body_label(one_line_name(t.name), t.builtin ? theme.text_dim : theme.text);
     small_label_beside(target_values_label(t), theme.text_faint);
     target_row_actions(t, draft, output);
 }
@@ -196,24 +196,6 @@ void target_form(std::span<const ReferenceTarget> targets, std::optional<TargetD
 
 std::string target_values_label(const ReferenceTarget& t) {
     return value_label(t.lufs, 0) + " / " + value_label(t.true_peak_max_dbtp, 1);
-}
-
-std::string target_shown_name(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        const bool c1 = b == 0xC2 && i + 1 < name.size() &&
-                        static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-        if (b < 0x20 || b == 0x7F || c1) {
-            out += kReplacement;
-            if (c1) ++i;
-            continue;
-        }
-        out += name[i];
-    }
-    return out;
 }
 
 void targets_window(std::span<const ReferenceTarget> targets, std::optional<TargetDraft>& draft,

@@ -33,7 +33,4 @@ void targets_window(std::span<const ReferenceTarget> targets, std::optional<Targ
 // "—" for a value that is absent or not finite ("-14 / -1.0", "— / -0.3").
 std::string target_values_label(const ReferenceTarget& t);
 
-// The name on one line: control characters (C0, DEL, C1) shown as U+FFFD.
-std::string target_shown_name(std::string_view name);
-
 }  // namespace ostrel

@@ -14,6 +14,7 @@
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/editor_draw.hpp"
+#include "ostrel-ui/one_line_name.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
 #include "ostrel-ui/top_bar.hpp"
 #include "ostrel-ui/widgets.hpp"
@@ -421,7 +422,7 @@ TEST_F(TargetsWindow, ControlCharactersInANameKeepTheListWorking) {
     targets.push_back(user_target("next", "Next"));
     run();
     const std::string shown = "Bad\uFFFDName\uFFFD\uFFFD\uFFFD\uFFFD";
-    EXPECT_EQ(target_shown_name(name), shown);
+    EXPECT_EQ(one_line_name(name), shown);
     const LoggedText* row = find(shown);
     ASSERT_NE(row, nullptr);
     EXPECT_LT(row->rect.GetHeight(), 1.5f * kBodyTextSize);

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "ostrel-ui/one_line_name.hpp"
 #include "ostrel-ui/text_log.hpp"
 
 namespace ostrel {
@@ -81,10 +82,11 @@ bool text_button(const char* label, Color c) {
 }
 
 bool menu_entry(std::string_view label, bool selected, float width) {
-    const char* end = label.data() + label.size();
-    const ImVec2 size = ImGui::CalcTextSize(label.data(), end);
+    const std::string shown = one_line_name(label);
+    const char* end = shown.data() + shown.size();
+    const ImVec2 size = ImGui::CalcTextSize(shown.data(), end);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::PushID(label.data(), end);
+    ImGui::PushID(label.data(), label.data() + label.size());
     // Without a width the entry's layout width is its text's and its
     // highlight spans the popup.
     const bool clicked =
@@ -94,8 +96,8 @@ bool menu_entry(std::string_view label, bool selected, float width) {
                                       size);
     ImGui::PopID();
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
-    ImGui::GetWindowDrawList()->AddText(at, text, label.data(), end);
-    text_log_note(label, ImRect(at, at + size), TextFamily::Proportional, ImGui::GetFontSize(),
+    ImGui::GetWindowDrawList()->AddText(at, text, shown.data(), end);
+    text_log_note(shown, ImRect(at, at + size), TextFamily::Proportional, ImGui::GetFontSize(),
                   color_of(text), TextOrigin::Button);
     return clicked;
 }
@@ -106,7 +108,7 @@ void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c) {
     // Up to the arrow button, which is one frame height wide.
     const ImRect area(at + ImVec2(pad, 0), at + ImVec2(width - h, h));
     paint_text(painter_for(area), ImVec2(area.Min.x, area.GetCenter().y), TextAnchor::LeftCenter,
-               shown, ImGui::GetFontSize(), c);
+               one_line_name(shown), ImGui::GetFontSize(), c);
 }
 
 bool text_field(const char* id, const char* hint, std::string& text, float width) {

@@ -37,13 +37,15 @@ bool plain_button(const char* label);
 bool text_button(const char* label, Color c);
 
 // An entry of a menu or combo popup, drawn as selected or not; true on a
-// click. The label is shown as it is ("##" in a user's name is no id
-// separator) and is also the entry's id within the current id scope. It
-// spans the popup, or is `width` points wide (at least its text) when that
-// is given, leaving room beside it on its line.
+// click. The label is shown on one line (one_line_name) and otherwise as it
+// is ("##" in a user's name is no id separator); as given, it is also the
+// entry's id within the current id scope. It spans the popup, or is `width`
+// points wide (at least its text) when that is given, leaving room beside it
+// on its line.
 bool menu_entry(std::string_view label, bool selected, float width = 0);
 
-// Paints the face text of a combo box whose frame began at `at`.
+// Paints the face text of a combo box whose frame began at `at`, on one
+// line.
 void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c);
 
 // A combo box `width` points wide whose closed face shows `shown` in colour
