@@ -143,4 +143,16 @@ bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, i
     return xdotool({"mouseup", "1"}) && ok;
 }
 
+bool pointer_wheel(int x, int y, int clicks, int step_ms) {
+    return xdotool({"mousemove", "--sync", n(x), n(y), "click", "--repeat", n(clicks), "--delay",
+                    n(step_ms), "5"});
+}
+
+// Keys 60 ms apart, so that a program that draws slowly still sees each.
+bool keyboard_type(const std::string& text) {
+    return xdotool({"type", "--delay", "60", "--", text});
+}
+
+bool key_press(const std::string& keys) { return xdotool({"key", "--delay", "60", keys}); }
+
 }  // namespace ostrel::e2e

@@ -59,5 +59,13 @@ bool pointer_click(int x, int y);
 // Presses at `from`, moves to `to` in `steps` steps `step_ms` apart, and
 // releases there.
 bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms);
+// `clicks` wheel steps down at (x, y), `step_ms` apart.
+bool pointer_wheel(int x, int y, int clicks, int step_ms);
+
+// Keyboard input to the window with the keyboard focus, through xdotool:
+// `text` typed a character at a time, or `keys` pressed and released
+// ("Return", "ctrl+a").
+bool keyboard_type(const std::string& text);
+bool key_press(const std::string& keys);
 
 }  // namespace ostrel::e2e
