@@ -57,10 +57,11 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
     if (options.defaults_json) std::ofstream(defaults_path()) << *options.defaults_json;
     if (!screen_.open()) return "no X display (run under xvfb-run)";
 
-    tone_ = std::make_unique<SupervisedChild>(
-        std::vector<std::string>{OSTREL_TONE_BINARY, "--server", server_.name(), "--name",
-                                 tone_name_, "--level-db", "-20", "--usr1-level-db", "-9"},
-        environment_with({}), home_ / "tone.log");
+    std::vector<std::string> tone_argv{
+        OSTREL_TONE_BINARY, "--server", server_.name(),    "--name", tone_name_,
+        "--level-db",       "-20",      "--usr1-level-db", "-9"};
+    tone_argv.insert(tone_argv.end(), options.tone_arguments.begin(), options.tone_arguments.end());
+    tone_ = std::make_unique<SupervisedChild>(tone_argv, environment_with({}), home_ / "tone.log");
     if (!eventually([&] { return tone_->output().find("ready") != std::string::npos; }, 15s))
         return "the tone client did not start: " + tone_->output() +
                "\njackd said: " + server_.output();

@@ -43,6 +43,8 @@ struct LiveEditorOptions {
     int width = 1600, height = 1500;
     // Written as "defaults.json" before the program starts, when given.
     std::optional<std::string> defaults_json;
+    // Added to the tone client's command line, e.g. {"--noise", "pink"}.
+    std::vector<std::string> tone_arguments;
     // Added to the program's command line and environment (an empty value
     // removes a variable).
     std::vector<std::string> program_arguments;
