@@ -130,6 +130,9 @@ PassOutput ui_run_pass(UiContext& ctx, GuiInput input, const std::function<void(
     out.frame.draw_data = ImGui::GetDrawData();
     out.frame.textures = textures_take(ctx.textures);
     out.frame.paint_callbacks = std::exchange(ctx.paint_callbacks, {});
+    if (ctx.fonts.texture_id != 0) {
+        out.frame.white_texel = WhiteTexel{ctx.fonts.texture_id, io.Fonts->TexUvWhitePixel};
+    }
     // Sizes first asked for in this pass are baked before the next one.
     if (ctx.fonts.dirty) ctx.repaint_delay = 0.0;
     out.repaint_delay = ctx.repaint_delay;

@@ -28,15 +28,25 @@ void main() {
 )";
 
 // Colours stay in the toolkit's gamma space: the framebuffer is not sRGB.
-constexpr const char* kFragmentShader = R"(#version 300 es
+// The solid variant leaves out the texture fetch, for triangles whose
+// texel is white.
+constexpr const char* kFragmentHead = R"(#version 300 es
 precision highp float;
-uniform sampler2D u_tex;
 uniform bool u_dither;
 in vec2 v_uv;
 in vec4 v_col;
 out vec4 o_color;
+)";
+constexpr const char* kTexturedColour = R"(
+uniform sampler2D u_tex;
+vec4 colour() { return v_col * texture(u_tex, v_uv); }
+)";
+constexpr const char* kSolidColour = R"(
+vec4 colour() { return v_col; }
+)";
+constexpr const char* kFragmentMain = R"(
 void main() {
-    vec4 c = v_col * texture(u_tex, v_uv);
+    vec4 c = colour();
     if (u_dither) {
         float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
         c.rgb += (n - 0.5) / 255.0;
@@ -148,6 +158,41 @@ void apply_frees(WindowRenderer& r, const std::vector<std::uint64_t>& ids) {
     }
 }
 
+void set_program_uniforms(const WindowRenderer& r, const GuiProgram& p, const ImDrawData& dd) {
+    const float L = dd.DisplayPos.x, R = dd.DisplayPos.x + dd.DisplaySize.x;
+    const float T = dd.DisplayPos.y, B = dd.DisplayPos.y + dd.DisplaySize.y;
+    const float proj[16] = {
+        2.0f / (R - L),    0, 0, 0, 0, 2.0f / (T - B), 0, 0, 0, 0, -1, 0, (R + L) / (L - R),
+        (T + B) / (B - T), 0, 1,
+    };
+    glUseProgram(p.name);
+    glUniformMatrix4fv(p.u_proj, 1, GL_FALSE, proj);
+    if (p.u_tex >= 0) glUniform1i(p.u_tex, 0);
+    glUniform1i(p.u_dither, r.options.dithering ? 1 : 0);
+}
+
+// The program and blending a run's fill asks for, set only when they change.
+struct FillState {
+    RunFill current = RunFill::Textured;
+
+    void use(const WindowRenderer& r, RunFill fill) {
+        if (fill == current) return;
+        const bool blend_before = current != RunFill::Opaque;
+        const bool solid_before = current != RunFill::Textured;
+        current = fill;
+        if (const bool solid = fill != RunFill::Textured; solid != solid_before)
+            glUseProgram(solid ? r.solid.name : r.textured.name);
+        if (const bool blend = fill != RunFill::Opaque; blend != blend_before) {
+            if (blend) {
+                glEnable(GL_BLEND);
+            } else {
+                glDisable(GL_BLEND);
+            }
+        }
+    }
+};
+
+// Leaves the textured program in use with blending on.
 void setup_gui_state(const WindowRenderer& r, const ImDrawData& dd, std::uint32_t w,
                      std::uint32_t h) {
     glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
@@ -158,16 +203,8 @@ void setup_gui_state(const WindowRenderer& r, const ImDrawData& dd, std::uint32_
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(r.program);
-    const float L = dd.DisplayPos.x, R = dd.DisplayPos.x + dd.DisplaySize.x;
-    const float T = dd.DisplayPos.y, B = dd.DisplayPos.y + dd.DisplaySize.y;
-    const float proj[16] = {
-        2.0f / (R - L),    0, 0, 0, 0, 2.0f / (T - B), 0, 0, 0, 0, -1, 0, (R + L) / (L - R),
-        (T + B) / (B - T), 0, 1,
-    };
-    glUniformMatrix4fv(r.u_proj, 1, GL_FALSE, proj);
-    glUniform1i(r.u_tex, 0);
-    glUniform1i(r.u_dither, r.options.dithering ? 1 : 0);
+    set_program_uniforms(r, r.solid, dd);
+    set_program_uniforms(r, r.textured, dd);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
@@ -230,9 +267,12 @@ void upload(WindowRenderer& r, const ImDrawData& dd) {
     }
 }
 
-void draw_lists(WindowRenderer& r, const ImDrawData& dd, const std::vector<PaintCallback>& cbs,
-                std::uint32_t w, std::uint32_t h, float ppp) {
+void draw_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out, std::uint32_t w,
+                std::uint32_t h, float ppp) {
+    const std::vector<PaintCallback>& cbs = out.paint_callbacks;
     setup_gui_state(r, dd, w, h);
+    FillState fill;
+    std::vector<DrawRun> runs;
     const ScreenDescriptor screen{w, h, ppp};
     GLint vbase = 0;
     std::size_t ibase = 0;
@@ -255,10 +295,12 @@ void draw_lists(WindowRenderer& r, const ImDrawData& dd, const std::vector<Paint
                 set_scissor(sc, h);
                 cb.hook->paint({vp, sc, screen}, r.resources);
                 setup_gui_state(r, dd, w, h);
+                fill = {};
                 continue;
             }
             if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
                 setup_gui_state(r, dd, w, h);
+                fill = {};
                 continue;
             }
             if (cmd.UserCallback) {
@@ -270,11 +312,16 @@ void draw_lists(WindowRenderer& r, const ImDrawData& dd, const std::vector<Paint
             if (tex == r.textures.end()) continue;
             set_scissor(clip, h);
             glBindTexture(GL_TEXTURE_2D, tex->second.name);
-            const auto offset = (ibase + cmd.IdxOffset) * sizeof(ImDrawIdx);
-            r.draw_base_vertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(offset),
-                               vbase + static_cast<GLint>(cmd.VtxOffset));
+            runs.clear();
+            draw_runs(*list, cmd, out.white_texel, ppp, runs);
+            for (const DrawRun& run : runs) {
+                fill.use(r, run.fill);
+                const auto offset = (ibase + cmd.IdxOffset + run.first) * sizeof(ImDrawIdx);
+                r.draw_base_vertex(GL_TRIANGLES, static_cast<GLsizei>(run.count),
+                                   sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                   reinterpret_cast<const void*>(offset),
+                                   vbase + static_cast<GLint>(cmd.VtxOffset));
+            }
         }
         vbase += list->VtxBuffer.Size;
         ibase += static_cast<std::size_t>(list->IdxBuffer.Size);
@@ -322,6 +369,15 @@ void init_vertex_layout(WindowRenderer& r) {
     glBindVertexArray(0);
 }
 
+Result<GuiProgram, std::string> gui_program_new(const char* colour) {
+    const std::string fragment = std::string(kFragmentHead) + colour + kFragmentMain;
+    auto program = gl_program_new(kVertexShader, fragment);
+    if (!program) return Err{program.error()};
+    const GlName p = program.value();
+    return GuiProgram{p, glGetUniformLocation(p, "u_proj"), glGetUniformLocation(p, "u_tex"),
+                      glGetUniformLocation(p, "u_dither")};
+}
+
 Result<EGLConfig, std::string> choose_config(EGLDisplay d, bool window, bool depth) {
     const EGLint attrs[] = {EGL_SURFACE_TYPE,
                             window ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
@@ -357,7 +413,8 @@ WindowRenderer::~WindowRenderer() {
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
         if (msaa_target) delete_target(*msaa_target);
         delete_target(offscreen);
-        if (program) glDeleteProgram(program);
+        for (const GuiProgram* p : {&textured, &solid})
+            if (p->name) glDeleteProgram(p->name);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ibo) glDeleteBuffers(1, &ibo);
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -400,12 +457,12 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     if (!r->draw_base_vertex)
         return Err{std::string("the GL driver cannot draw with a base vertex")};
     r->object_label = gl_object_label_fn();
-    auto program = gl_program_new(kVertexShader, kFragmentShader);
-    if (!program) return Err{program.error()};
-    r->program = program.value();
-    r->u_proj = glGetUniformLocation(r->program, "u_proj");
-    r->u_tex = glGetUniformLocation(r->program, "u_tex");
-    r->u_dither = glGetUniformLocation(r->program, "u_dither");
+    for (auto [program, colour] :
+         {std::pair{&r->textured, kTexturedColour}, std::pair{&r->solid, kSolidColour}}) {
+        auto made = gui_program_new(colour);
+        if (!made) return Err{made.error()};
+        *program = made.value();
+    }
     init_vertex_layout(*r);
     return r;
 }
@@ -469,7 +526,7 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
     glClear(GL_COLOR_BUFFER_BIT |
             (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
     if (dd && dd->CmdListsCount > 0 && width > 0 && height > 0) {
-        draw_lists(r, *dd, out.paint_callbacks, width, height, pixels_per_point);
+        draw_lists(r, *dd, out, width, height, pixels_per_point);
     }
     glDisable(GL_SCISSOR_TEST);
     if (r.msaa_target) {

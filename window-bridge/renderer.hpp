@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include "common/result.hpp"
+#include "window-bridge/draw_runs.hpp"
 #include "window-bridge/gl_program.hpp"
 #include "window-bridge/paint_callback.hpp"
 #include "window-bridge/textures.hpp"
@@ -42,6 +43,9 @@ struct FrameOutput {
     ImDrawData* draw_data = nullptr;  // owned by the toolkit context, valid until its next pass
     TexturesDelta textures;
     std::vector<PaintCallback> paint_callbacks;
+    // The font atlas's white texel, which untextured shapes sample; none
+    // draws every triangle through the general path.
+    std::optional<WhiteTexel> white_texel;
 };
 
 using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint32_t, const void*,
@@ -50,6 +54,11 @@ using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint
 struct MsaaTarget {
     GlName framebuffer = 0, color = 0, depth = 0;
     std::uint32_t width = 0, height = 0;
+};
+
+struct GuiProgram {
+    GlName name = 0;
+    std::int32_t u_proj = -1, u_tex = -1, u_dither = -1;
 };
 
 struct GpuTexture {
@@ -71,8 +80,10 @@ struct WindowRenderer {
     // The offscreen colour target (Offscreen only).
     MsaaTarget offscreen;
 
-    GlName program = 0, vao = 0, vbo = 0, ibo = 0;
-    std::int32_t u_proj = -1, u_tex = -1, u_dither = -1;
+    // The general program, and one without the texture fetch for
+    // untextured triangles.
+    GuiProgram textured, solid;
+    GlName vao = 0, vbo = 0, ibo = 0;
     DrawElementsBaseVertexFn draw_base_vertex = nullptr;
     ObjectLabelFn object_label = nullptr;  // none without KHR_debug: textures stay unnamed
     std::unordered_map<std::uint64_t, GpuTexture> textures;

@@ -300,6 +300,41 @@ TEST_F(RendererTest, DrawListBeyond65536VerticesDrawsEveryQuad) {
     EXPECT_EQ(at(1, 1), kBlack);
 }
 
+// Untextured and large opaque shapes take cheaper paths; the pixels must be
+// those of the general path, which a frame without the white texel takes.
+TEST_F(RendererTest, CheaperFillsPaintWhatTheGeneralPathPaints) {
+    constexpr std::uint32_t kSide = 160;
+    const std::uint64_t image = texture_register(ctx->textures, solid(2, 2, kRed));
+    auto frame = [&](bool general) {
+        GuiInput input;
+        input.screen_size = ImVec2(kSide, kSide);
+        PassOutput out = ui_run_pass(*ctx, std::move(input), [&](UiContext&) {
+            ImDrawList* dl = ImGui::GetForegroundDrawList();
+            const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+            dl->AddRectFilled({0, 0}, {kSide, kSide}, IM_COL32(0, 0, 255, 128));
+            dl->AddRectFilled({10, 10}, {150, 150}, IM_COL32(0, 200, 0, 255), 12.0f);
+            dl->AddText({20, 20}, IM_COL32(255, 255, 255, 255), "Ostrel 0.6");
+            // Another texture sampled where the atlas is white stays textured.
+            dl->AddImage(texture_im_id(image), {40, 40}, {120, 120}, white, white);
+            dl->AddRectFilled({60, 60}, {140, 140}, IM_COL32(255, 255, 255, 100));
+            dl->AddLine({0, 150}, {160, 10}, IM_COL32(255, 255, 0, 200), 3.0f);
+        });
+        if (general) out.frame.white_texel.reset();
+        window_renderer_render(*renderer, {0, 0, 0, 1}, kSide, kSide, out.pixels_per_point,
+                               std::move(out.frame));
+        return window_renderer_read_pixels(*renderer);
+    };
+    frame(false);  // bakes the font
+    const std::vector<std::uint8_t> general = frame(true), cheaper = frame(false);
+    ASSERT_EQ(general.size(), cheaper.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < general.size(); ++i) differ += general[i] != cheaper[i];
+    EXPECT_EQ(differ, 0u);
+    const std::size_t red = (std::size_t(50) * kSide + 50) * 4;
+    EXPECT_EQ(cheaper[red], 255);
+    EXPECT_EQ(cheaper[red + 1], 0);
+}
+
 class MultisampleRendererTest : public RendererTest {
     std::uint32_t sample_count() const override { return 4; }
 };
