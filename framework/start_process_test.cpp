@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,17 @@ std::string read_file(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The ignored-signal mask of a /proc/<pid>/status text, leaving out the
+// signals the C library keeps for itself (32 up to SIGRTMIN): a program
+// cannot set those, so they come as they were inherited.
+std::uint64_t settable_ignored(const std::string& status) {
+    const auto at = status.find("SigIgn:\t");
+    if (at == std::string::npos) return ~0ull;
+    std::uint64_t mask = std::stoull(status.substr(at + 8, 16), nullptr, 16);
+    for (int sig = 32; sig < SIGRTMIN; ++sig) mask &= ~(1ull << (sig - 1));
+    return mask;
 }
 
 // Runs `argv` to its end with its standard output in `out`; its exit status.
@@ -104,7 +116,7 @@ TEST(StartProcess, TheNewProgramHasOnlyTheStandardStreamsAndDefaultSignals) {
     // ls's own directory descriptor is the 3.
     EXPECT_EQ(read_file(fds), "0\n1\n2\n3\n");
     EXPECT_THAT(read_file(status), HasSubstr("SigBlk:\t0000000000000000\n"));
-    EXPECT_THAT(read_file(status), HasSubstr("SigIgn:\t0000000000000000\n"));
+    EXPECT_EQ(settable_ignored(read_file(status)), 0u);
 }
 
 TEST(OwnExecutable, OnlyAFileThatIsThereAndRunsCounts) {
