@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ostrel-plugin/defaults_save.hpp"
+#include "ostrel-plugin/repaint_watch.hpp"
 #include "ostrel-plugin/resize_corner.hpp"
 #include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/panel_input.hpp"
@@ -93,13 +94,17 @@ void carry_out_panel_output(EditorUiState& editor, const PanelOutput& output,
 
 void editor_update(UiContext& ui, EditorUiState& editor, const EditorFrameShared& shared,
                    const ImRect& central, const ImRect& content, float bottom_bar_height) {
-    const std::size_t drained = drain_sample_ring(editor);
-    const bool fresh = editor.snapshot_reader.take();
+    drain_sample_ring(editor);
+    editor.snapshot_reader.take();
     const MeterSnapshot snapshot = editor.snapshot_reader.current();
-    // Nothing else paints while the pointer rests: new audio has to.
-    if (drained > 0 || fresh) ui_request_repaint(ui);
-
     const double sample_rate = editor.sample_rate->load();
+    // Nothing else paints while the pointer rests: audio that changes the
+    // picture has to.
+    RepaintWatch& watch = ui_memory<RepaintWatch>(ui, "ostrel-repaint-watch");
+    if (repaint_watch_update(watch, editor.drain_buffer, snapshot, sample_rate)) {
+        ui_request_repaint(ui);
+    }
+
     const double position = editor.play_position->load();
     modules_update(editor.modules, editor.drain_buffer, snapshot, std::isfinite(position),
                    sample_rate, position);

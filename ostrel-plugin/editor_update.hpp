@@ -4,9 +4,9 @@
 // history, takes the newest snapshot, advances the panels' analysis, draws
 // the panel area under the instance lock, saves the defaults when they
 // changed and then carries out what the panels asked for (a measurement
-// reset, target changes, a window size). A frame that brought new frames or
-// a new snapshot asks for a repaint, so the meters move with the pointer
-// still.
+// reset, target changes, a window size). A frame whose audio can change the
+// picture (repaint_watch.hpp) asks for a repaint, so the meters move with
+// the pointer still and the window rests in steady silence.
 #include <cstddef>
 
 #include <imgui.h>

@@ -94,7 +94,7 @@ TEST(EditorUpdate, NewAudioAsksForARepaint) {
     const Case cases[] = {
         {"nothing new", 0, false, false},
         {"frames", 64, false, true},
-        {"a snapshot", 0, true, true},
+        {"a snapshot with new values", 0, true, true},
         {"both", 64, true, true},
     };
     for (const Case& c : cases) {
@@ -102,7 +102,9 @@ TEST(EditorUpdate, NewAudioAsksForARepaint) {
         test::EditorRig rig;
         settle(rig);
         for (std::size_t i = 0; i < c.frames; ++i) rig.object->sample_producer.push({0.1f, 0.1f});
-        if (c.snapshot) rig.object->snapshot_writer.publish(initial_meter_snapshot());
+        MeterSnapshot changed = initial_meter_snapshot();
+        changed.momentary = -30.0f;
+        if (c.snapshot) rig.object->snapshot_writer.publish(changed);
         EXPECT_EQ(rig.frame().repaint_delay == 0.0, c.repaint);
     }
 }
