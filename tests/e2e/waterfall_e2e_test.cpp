@@ -9,7 +9,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/theme.hpp"
@@ -103,13 +106,12 @@ SurfaceInk surface_ink(const Screenshot& s, const PixelRect& plot, const Theme& 
     const Pixel bg = pixel_of(theme.plot_bg);
     SurfaceInk ink;
     struct Row {
-        int y;
-        double depth_sum;
-        int count;
+        double depth_sum = 0;
+        int count = 0;
     };
     std::vector<Row> rows;
     for (int y = int(plot.y0); y < int(plot.y1); ++y) {
-        Row row{y, 0, 0};
+        Row row;
         int pixels = 0;
         for (int x = int(plot.x0); x < int(plot.x1); ++x) {
             const Pixel p = s.at(x, y);
@@ -312,7 +314,9 @@ TEST_F(WaterfallE2E, DragOrbitsTheViewAndTheNewAnglesAreSaved) {
     // 150 points right and 50 down: rotate 0 → 0.6, angle 0.5 → 0.7.
     const float ppp = texts_.pixels_per_point;
     const int x = int(plot_.cx() - 100 * ppp), y = int(plot_.cy());
-    ASSERT_TRUE(pointer_drag({x, y}, {x + int(150 * ppp), y + int(50 * ppp)}, 15, 40));
+    // Steps far enough apart that none lands in the frame of the press,
+    // whose movement does not count.
+    ASSERT_TRUE(pointer_drag({x, y}, {x + int(150 * ppp), y + int(50 * ppp)}, 15, 80));
     ASSERT_TRUE(pointer_move(int(plot_.x0) + 2, int(plot_.y1) - 2));
     std::optional<Screenshot> after;
     EXPECT_TRUE(eventually(
