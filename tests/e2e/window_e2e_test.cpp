@@ -172,12 +172,17 @@ Shot screenshot(Window w, const std::string& name) {
     return {width, height, read_file(base + ".rgb")};
 }
 
-// Columns of a row where a selected (blue-tinted) button is drawn.
+// Columns of a row where the first selected (blue-tinted) button is drawn:
+// the first run of such columns, gaps of its label's letters included, since
+// the file and device controls further right are drawn in the same tint.
 std::vector<int> selected_columns(const Shot& s, int y) {
+    constexpr int kLetterGap = 16;
     std::vector<int> xs;
     for (int x = 0; x < s.width; ++x) {
         const auto p = s.at(x, y);
-        if (p.b > p.r + 35 && p.b > 60) xs.push_back(x);
+        const bool tinted = p.b > p.r + 35 && p.b > 60;
+        if (tinted && !xs.empty() && x > xs.back() + kLetterGap) break;
+        if (tinted) xs.push_back(x);
     }
     return xs;
 }
