@@ -1,19 +1,20 @@
 // bench_editor: the whole editor frame with live input, and the whole
-// program's CPU with a tone playing.
+// program's CPU with a tone playing and in silence.
 //
 // (1) Frame time: the GUI pass with every default panel plus the render into
 // an offscreen target on Mesa's software renderer, at 1100 x 740 and at
-// 1600 x 1500, median and 99th percentile over 1000 frames, beside the same
-// loop painting an empty frame. Between two frames a -20 dBFS 1 kHz sine goes
-// through process_block in blocks of 240 frames, 720 frames per 15 ms frame,
-// as the audio thread feeds the rings; that work is not timed. Measured in a
-// child of this program on all cores and in one restricted to cores 0 and 1
-// (taskset).
+// 1600 x 1500, and at 1100 x 740 with the Waterfall first in the layout
+// (there the default layout has it below the fold), median and 99th
+// percentile over 1000 frames, beside the same loop painting an empty frame. Between two frames a
+// -20 dBFS 1 kHz sine goes through process_block in blocks of 240 frames, 720 frames per 15 ms
+// frame, as the audio thread feeds the rings; that work is not timed. Measured in a child of this
+// program on all cores and in one restricted to cores 0 and 1 (taskset).
 //
 // (2) CPU: `ostrel --backend jack` with its window open under a private Xvfb,
 // fed by the tone client over a named dummy JACK server, over
 // OSTREL_BENCH_SECONDS (default 30), on all cores and with every process on
-// cores 0 and 1.
+// cores 0 and 1; then the same in silence (the tone unconnected), measured
+// once the window may rest.
 //
 // A run that fails (no display, a program that ends early or fails, a frame
 // not painted) prints no figure, and the program exits non-zero. The last
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -43,6 +45,7 @@
 #include "ostrel-plugin/editor_frame.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
 #include "ostrel-plugin/process_block.hpp"
+#include "ostrel-plugin/repaint_watch.hpp"
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/renderer.hpp"
 
@@ -64,7 +67,14 @@ constexpr const char* kTwoCores = "0,1";
 struct Size {
     std::uint32_t width, height;
 };
-constexpr Size kSizes[] = {{1100, 740}, {1600, 1500}};
+
+// A measured case: the window size, and whether the Waterfall comes first in
+// the layout (at 1100 x 740 the default layout has it below the fold).
+struct FrameCase {
+    Size size;
+    bool waterfall_first;
+};
+constexpr FrameCase kCases[] = {{{1100, 740}, false}, {{1600, 1500}, false}, {{1100, 740}, true}};
 
 struct NullSetter final : fw::GuiContext {
     void begin_set_parameter(fw::Param&) override {}
@@ -176,17 +186,26 @@ Result<Stats, std::string> frame_times(WindowRenderer& r, UiContext& ui, Size si
                  median(render_ms), last_triangles,           last_coverage};
 }
 
-// One line per size: "W H", the editor's median, p99, pass and render
-// medians, triangles and coverage, then the empty frame's median and p99.
+void put_waterfall_first(PluginObject& object) {
+    std::lock_guard lock(object.params->instance_mutex);
+    std::vector<PanelKind>& order = object.params->instance.layout.order;
+    std::erase(order, PanelKind::Waterfall);
+    order.insert(order.begin(), PanelKind::Waterfall);
+}
+
+// One line per case: "W H waterfall-first", the editor's median, p99, pass
+// and render medians, triangles and coverage, then the empty frame's median
+// and p99.
 Result<std::string, std::string> measure_frames() {
     std::string out;
-    for (const Size size : kSizes) {
+    for (const auto [size, waterfall_first] : kCases) {
         WindowGraphicsOptions graphics = editor_graphics_options();
         graphics.present_mode = PresentMode::AutoNoVsync;
         auto renderer = window_renderer_new(Offscreen{}, graphics);
         if (!renderer) return Err{"no renderer: " + renderer.error()};
         PluginObject object = plugin_default();
         plugin_initialize(object, {2, 2, {}, {}}, {float(kRate), kBlock, kBlock});
+        if (waterfall_first) put_waterfall_first(object);
         PendingSize pending;
         NullSetter setter;
         ToneFeed tone;
@@ -206,6 +225,7 @@ Result<std::string, std::string> measure_frames() {
         if (!editor) return Err{"editor frame: " + editor.error()};
         if (!empty) return Err{"empty frame: " + empty.error()};
         out += std::to_string(size.width) + " " + std::to_string(size.height) + " " +
+               std::to_string(int(waterfall_first)) + " " +
                std::to_string(editor.value().median_ms) + " " +
                std::to_string(editor.value().p99_ms) + " " +
                std::to_string(editor.value().pass_median_ms) + " " +
@@ -220,6 +240,7 @@ Result<std::string, std::string> measure_frames() {
 
 struct FrameFigures {
     Size size;
+    int waterfall_first = 0;
     Stats editor, empty;
 };
 
@@ -240,12 +261,12 @@ Result<std::vector<FrameFigures>, std::string> frames_in_child(const fs::path& h
     std::ifstream in(result);
     std::vector<FrameFigures> out;
     FrameFigures f;
-    while (in >> f.size.width >> f.size.height >> f.editor.median_ms >> f.editor.p99_ms >>
-           f.editor.pass_median_ms >> f.editor.render_median_ms >> f.editor.triangles >>
-           f.editor.coverage >> f.empty.median_ms >> f.empty.p99_ms) {
+    while (in >> f.size.width >> f.size.height >> f.waterfall_first >> f.editor.median_ms >>
+           f.editor.p99_ms >> f.editor.pass_median_ms >> f.editor.render_median_ms >>
+           f.editor.triangles >> f.editor.coverage >> f.empty.median_ms >> f.empty.p99_ms) {
         out.push_back(f);
     }
-    if (out.size() != std::size(kSizes)) return Err{std::string("the frame figures are missing")};
+    if (out.size() != std::size(kCases)) return Err{std::string("the frame figures are missing")};
     for (const FrameFigures& g : out)
         if (!(g.editor.p99_ms > 0) || !std::isfinite(g.editor.p99_ms))
             return Err{std::string("a frame figure is not a positive number")};
@@ -281,8 +302,12 @@ std::vector<std::string> on_cores(std::vector<std::string> argv,
 // The program's, the X server's and the JACK side's (server and tone) CPU
 // over `seconds`, start-up not counted. Fails when any of them ends before
 // the span is over or the program does not exit cleanly when asked to.
+// In silence the tone client runs unconnected, so the JACK side costs the
+// same, and the span starts once the window may rest.
+enum class Input { Tone, Silence };
+
 Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
-                                    const std::optional<std::string>& cores) {
+                                    const std::optional<std::string>& cores, Input input) {
     auto x = bench::start_xvfb();
     if (!x) return Err{x.error()};
     Processes running;
@@ -310,17 +335,20 @@ Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
             return Err{"the tone client did not start:\n" + bench::file_tail(tone_log)};
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::vector<std::string> app_argv = {OSTREL_BIN, "--backend", "jack"};
+    if (input == Input::Tone)
+        app_argv.insert(app_argv.end(), {"--connect-jack-inputs", "tone:out_1,tone:out_2"});
     auto app = bench::spawn_program(
-        on_cores(
-            {OSTREL_BIN, "--backend", "jack", "--connect-jack-inputs", "tone:out_1,tone:out_2"},
-            cores),
+        on_cores(app_argv, cores),
         bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home.string(),
                                  "XDG_CONFIG_HOME=" + home.string(), "OSTREL_NO_UPDATE_CHECK=1",
                                  "LIBGL_ALWAYS_SOFTWARE=1", "JACK_DEFAULT_SERVER=" + server}),
         app_log);
     if (!app) return Err{app.error()};
     const pid_t pid = app.value();
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // start-up is not counted
+    // Start-up is not counted, nor in silence the time until it is steady.
+    const double wait = input == Input::Tone ? 3.0 : 3.0 + kSteadySettleSeconds + 2.0;
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     auto cpu_now = [&] {
         return std::array{
             bench::process_cpu_seconds(pid), bench::process_cpu_seconds(x.value().pid),
@@ -379,7 +407,7 @@ int main(int argc, char** argv) {
     };
     const Run runs[] = {{"all cores", std::nullopt}, {"2 cores", kTwoCores}};
     int status = 0;
-    std::optional<double> goal;
+    std::optional<double> goal, waterfall;
     for (const Run& run : runs) {
         const auto frames = frames_in_child(home, self.c_str(), run.cores);
         if (!frames) {
@@ -390,29 +418,39 @@ int main(int argc, char** argv) {
         }
         for (const FrameFigures& f : frames.value()) {
             std::printf(
-                "editor frame %ux%u on %s (pass + render, llvmpipe, live input): median %.3f ms "
+                "editor frame %ux%u%s on %s (pass + render, llvmpipe, live input): median %.3f ms "
                 "p99 %.3f ms (pass %.3f ms, render %.3f ms; %.0f triangles covering the frame "
                 "%.1f times); empty frame median %.3f ms p99 %.3f ms\n",
-                f.size.width, f.size.height, run.name, f.editor.median_ms, f.editor.p99_ms,
-                f.editor.pass_median_ms, f.editor.render_median_ms, f.editor.triangles,
-                f.editor.coverage, f.empty.median_ms, f.empty.p99_ms);
-            if (run.cores && f.size.width == 1100) goal = f.editor.p99_ms;
+                f.size.width, f.size.height, f.waterfall_first ? " with the Waterfall first" : "",
+                run.name, f.editor.median_ms, f.editor.p99_ms, f.editor.pass_median_ms,
+                f.editor.render_median_ms, f.editor.triangles, f.editor.coverage, f.empty.median_ms,
+                f.empty.p99_ms);
+            if (run.cores && f.size.width == 1100) {
+                (f.waterfall_first ? waterfall : goal) = f.editor.p99_ms;
+            }
         }
     }
-    for (const Run& run : runs) {
-        const auto cpu = cpu_use(home, seconds, run.cores);
-        if (!cpu) {
-            std::fprintf(stderr, "bench_editor: cpu on %s: %s\n", run.name, cpu.error().c_str());
-            status = 1;
-            continue;
+    for (const Input input : {Input::Tone, Input::Silence}) {
+        const char* what = input == Input::Tone ? "-20 dBFS tone over JACK" : "silence over JACK";
+        for (const Run& run : runs) {
+            const auto cpu = cpu_use(home, seconds, run.cores, input);
+            if (!cpu) {
+                std::fprintf(stderr, "bench_editor: cpu on %s with %s: %s\n", run.name, what,
+                             cpu.error().c_str());
+                status = 1;
+                continue;
+            }
+            std::printf(
+                "cpu over %d s on %s, window open, %s: ostrel %.1f %%, Xvfb %.1f %%, jackd and "
+                "tone %.1f %%\n",
+                seconds, run.name, what, cpu.value().app_pct, cpu.value().xvfb_pct,
+                cpu.value().jack_pct);
         }
-        std::printf(
-            "cpu over %d s on %s, window open, -20 dBFS tone over JACK: ostrel %.1f %%, Xvfb "
-            "%.1f %%, jackd and tone %.1f %%\n",
-            seconds, run.name, cpu.value().app_pct, cpu.value().xvfb_pct, cpu.value().jack_pct);
     }
     fs::remove_all(home);
-    if (status != 0 || !goal) return 1;
+    if (status != 0 || !goal || !waterfall) return 1;
+    std::printf("editor frame p99 on 2 cores at 1100x740 with the Waterfall first: %.2f ms\n",
+                *waterfall);
     std::printf("editor frame p99 on 2 cores at 1100x740: %.2f ms\n", *goal);
     return 0;
 }
