@@ -254,6 +254,26 @@ TEST_F(FileControls, ARawPathThatIsNotUtf8IsDecodedAndClosingWhilePreparingCance
     EXPECT_FALSE(c.state().toast.has_value());
 }
 
+TEST_F(FileControls, TheEditorGoingAwayStopsAndWaitsForItsWorkers) {
+    std::shared_ptr<CancelFlag> cancel;
+    std::shared_ptr<AnalysisSlot> slot;
+    {
+        ControlsRig c;
+        c.open_dialog().send({DialogChoice::Chosen{long_tone_.string()}});
+        c.frame();
+        ASSERT_TRUE(c.state().pending_analysis.has_value());
+        cancel = c.state().pending_analysis->cancel;
+        slot = c.state().pending_analysis->slot;
+        ASSERT_EQ(c.state().file_workers.running(), 1u);
+    }
+    // The worker was told to stop and had left its outcome when the state went.
+    EXPECT_TRUE(cancel->load());
+    const AnalysisOutcome outcome = analysis_take(*slot);
+    const auto* failed = std::get_if<AnalysisOutcome::Failed>(&outcome.value);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text, "analysis cancelled");
+}
+
 TEST_F(FileControls, ADecodeFailureLeavesTheFileLoadedWithAMessage) {
     ControlsRig c;
     const fs::path copy = dir_->path() / "gone.wav";

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/e2e/live_editor.hpp"
 #include "tests/e2e/window_close.hpp"
@@ -147,22 +148,69 @@ class FileE2E : public ::testing::Test {
                                     std::chrono::milliseconds limit = 20s) {
         return editor_->texts_when(done, limit);
     }
-    // Clicks the row's button with this text once it is on screen, again
-    // when the row has not changed within 3 s (a click can be lost while
-    // the loaded machine is slow to take the window's input).
+    // Clicks the row's button with this text once it is on screen, and again
+    // while it has not had its effect within 3 s (on the loaded machine a
+    // click can be lost, or land where a button was a frame before).
     void click(const std::string& label) {
+        const auto done = click_effect(label);
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto t = when([&](const ScreenTexts& t) { return row_shows(t, label); });
             ASSERT_TRUE(t) << "no \"" << label << "\" in the row: " << row_of(editor_->texts());
-            const std::string before = row_of(t);
             const ScreenText* s = in_row(*t, label);
-            ASSERT_TRUE(pointer_click(int(s->rect.cx()), int(s->rect.cy())));
+            const int x = int(s->rect.cx()), y = int(s->rect.cy());
+            // Hovered for a frame first; a move onto the point the pointer
+            // is at already would wait for ever.
+            ASSERT_TRUE(pointer_move(x - 2, y));
+            std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(pointer_click(x, y));
             // Away from the row again, so that no hover text covers it.
             pointer_move(800, 400);
-            if (when([&](const ScreenTexts& t) { return row_of(t) != before; }, 3s)) return;
+            if (when(done, 3s)) return;
         }
-        ADD_FAILURE() << "clicking \"" << label << "\" changed nothing";
+        ADD_FAILURE() << "clicking \"" << label << "\" had no effect: " << row_of(editor_->texts());
     }
+    // What the row shows once a click on `label` has landed.
+    static std::function<bool(const ScreenTexts&)> click_effect(const std::string& label) {
+        if (label == "Load file…")
+            return [](const ScreenTexts& t) {
+                return !row_shows(t, kLoadFile) || shows_starting(t, "file dialog failed");
+            };
+        if (label == "Play")
+            return [](const ScreenTexts& t) {
+                return row_shows(t, "Pause") || shows_starting(t, "preparing… ");
+            };
+        if (label == "×") return [](const ScreenTexts& t) { return row_shows(t, kLoadFile); };
+        const std::string saved = ".ostrel." + std::string(label == "SVG" ? "svg" : "png");
+        return [saved](const ScreenTexts& t) {
+            return std::any_of(t.texts.begin(), t.texts.end(), [&](const ScreenText& s) {
+                return s.text.ends_with(saved) || s.text.starts_with("export failed");
+            });
+        };
+    }
+    static constexpr const char* kLoadFile = "Load file…";
+
+    // Closes the window once `running` shows that the worker the portal's
+    // `reply` starts is at work; the program must end by itself with 0.
+    void close_while(const std::string& reply,
+                     const std::function<bool(const ScreenTexts&)>& running) {
+        start_bus();
+        start_recorder();
+        start({{"DBUS_SESSION_BUS_ADDRESS", bus_address_}});
+        answer(reply);
+        const auto started = Clock::now();
+        click("Load file…");
+        ASSERT_TRUE(when(running)) << "no worker running: " << row_of(editor_->texts());
+        X11Screen screen;
+        const auto window = screen.find_window("Ostrel", 5s);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(close_window(*window));
+        const auto status = editor_->program().wait_exit(20s);
+        ASSERT_TRUE(status) << "still running 20 s after the close";
+        EXPECT_EQ(*status, 0);
+        std::fprintf(stderr, "closed %.1f s after Load file…\n",
+                     std::chrono::duration<double>(Clock::now() - started).count());
+    }
+
     // The row's texts in drawing order, for messages.
     static std::string row_of(const std::optional<ScreenTexts>& t) {
         std::string row;
@@ -217,19 +265,29 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     click("Play");
     t = when([](const ScreenTexts& t) { return row_shows(t, "Pause"); });
     ASSERT_TRUE(t) << "playback did not start";
+    editor_->shot("file-playing");
     // The recorder hears the file's own samples on the program's outputs.
     const std::vector<float> file = read_floats(dir_->path() / "tone.f32");
     ASSERT_GT(file.size(), 2u * 48000u);
-    const float* probe = file.data() + 2 * 24000;  // half a second in: no silence to match
-    const std::size_t n = 2 * 512;
-    EXPECT_TRUE(eventually([&] { return find_run(read_floats(recording()), probe, n) >= 0; }, 20s))
-        << "the file's samples never reached the JACK output";
+    // A late cycle of the loaded JACK server can drop a block anywhere, so
+    // runs of 256 frames every half second are looked for; one found in
+    // full, bit for bit, shows the samples passing unchanged.
+    const auto runs_heard = [&] {
+        const std::vector<float> heard = read_floats(recording());
+        int found = 0;
+        for (std::size_t at = 24000; at + 256 <= file.size() / 2; at += 24000)
+            found += find_run(heard, file.data() + 2 * at, 2 * 256) >= 0;
+        return found;
+    };
+    EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "Play"); }, 20s))
+        << "the end of the file did not stop the playback";
+    int heard = 0;
+    eventually([&] { return (heard = runs_heard()) > 0; }, 5s);
+    EXPECT_GE(heard, 1) << "the file's samples never reached the JACK output";
+    std::fprintf(stderr, "%d of 7 runs of the file heard on the output\n", heard);
     // The meters see it too: the true peak of the live snapshot is the file's.
     t = when([](const ScreenTexts& t) { return shows_starting(t, "-6.0 dBTP"); }, 10s);
     EXPECT_TRUE(t) << "the meters did not see the file";
-    editor_->shot("file-playing");
-    // The time label runs, and the end of the buffer stops it where it is.
-    EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "Play"); }, 20s));
 
     // Closed: back to live, and a file whose name is not UTF-8 plays.
     click("×");
@@ -244,7 +302,8 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     EXPECT_FALSE(
         when([](const ScreenTexts& t) { return shows_starting(t, "playback decode failed"); }, 1s));
     click("SVG");
-    EXPECT_TRUE(when([](const ScreenTexts& t) { return shows_starting(t, "saved t"); }));
+    EXPECT_TRUE(when([](const ScreenTexts& t) { return shows_starting(t, "saved t"); }))
+        << row_of(editor_->texts());
     EXPECT_TRUE(fs::exists(dir_->path() / "t\xe9st.ostrel.svg")) << "not named after the raw path";
 
     // A portal that takes the request and leaves the bus ends the wait.
@@ -281,26 +340,14 @@ TEST_F(FileE2E, WithoutASessionBusLoadFileSaysSoAndTheProgramRunsOn) {
 }
 
 TEST_F(FileE2E, ClosingTheWindowDuringAnAnalysisEndsWithStatusZero) {
-    start_bus();
-    start_recorder();
-    start({{"DBUS_SESSION_BUS_ADDRESS", bus_address_}});
-    answer("uri " + long_.string());
-    const auto started = Clock::now();
-    click("Load file…");
-    ASSERT_TRUE(when([](const ScreenTexts& t) {
+    close_while("uri " + long_.string(), [](const ScreenTexts& t) {
         return row_shows(t, "×") && !row_shows(t, "Load file…") &&
                !row_shows(t, "choosing file…") && !row_shows(t, "ten-minutes.wav · 10:00");
-    })) << "no analysis running: "
-        << row_of(editor_->texts());
-    X11Screen screen;
-    const auto window = screen.find_window("Ostrel", 5s);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(close_window(*window));
-    const auto status = editor_->program().wait_exit(20s);
-    ASSERT_TRUE(status) << "still running 20 s after the close";
-    EXPECT_EQ(*status, 0);
-    std::fprintf(stderr, "closed %.1f s after Load file…\n",
-                 std::chrono::duration<double>(Clock::now() - started).count());
+    });
+}
+
+TEST_F(FileE2E, ClosingTheWindowWhileTheDialogIsOpenEndsWithStatusZero) {
+    close_while("hang", [](const ScreenTexts& t) { return row_shows(t, "choosing file…"); });
 }
 
 // Not a check: how long the GUI road takes for a ten-minute 48 kHz stereo
