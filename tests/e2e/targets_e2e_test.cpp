@@ -35,7 +35,8 @@ constexpr float kCentralInsets = 32;
 constexpr int kColourSlack = 6;
 // A text that has kept its place this long is laid out for good.
 constexpr auto kSettled = 300ms;
-// Long enough for a few frames to see the pointer where it rests.
+// Long enough for a few frames to see the pointer where it rests, or a
+// click.
 constexpr auto kPointerRest = 200ms;
 // Texts on one line of the window lie within this many pixels of its middle.
 constexpr float kSameLine = 6;
@@ -72,9 +73,12 @@ const ScreenText* on_line_after(const ScreenTexts& texts, std::string_view text,
     return nullptr;
 }
 
-// Replaces the text of the field at (x, y) by `text`.
+// Replaces the text of the field at (x, y) by `text`. The field takes the
+// keys only once a frame has seen the click.
 bool type_into(int x, int y, const std::string& text) {
-    return click_at(x, y) && key_press("ctrl+a") && keyboard_type(text);
+    if (!click_at(x, y)) return false;
+    std::this_thread::sleep_for(kPointerRest);
+    return key_press("ctrl+a") && keyboard_type(text);
 }
 
 std::string read_file(const fs::path& p) {
