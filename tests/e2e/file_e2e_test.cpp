@@ -310,13 +310,12 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     click("×");
     answer("vanish");
     click("Load file…");
+    // (The frame that takes the message still says "choosing file…".)
     t = when([](const ScreenTexts& t) {
-        return row_shows(t, "file dialog failed: the desktop portal went away");
+        return row_shows(t, "file dialog failed: the desktop portal went away") &&
+               row_shows(t, "Load file…");
     });
-    EXPECT_TRUE(t) << "the row waits for a portal that is gone";
-    if (t) {
-        EXPECT_TRUE(row_shows(*t, "Load file…"));
-    }
+    EXPECT_TRUE(t) << "the row waits for a portal that is gone: " << row_of(editor_->texts());
     editor_->shot("portal-gone");
 }
 
