@@ -52,6 +52,16 @@ std::vector<SDL_Event> next_events(Clock::time_point tick) {
     return batch;
 }
 
+// A tick per frame of the display, and none sooner than kTick apart:
+// painting faster than the screen shows frames only burns CPU.
+Clock::duration tick_interval(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window, &mode) != 0 || mode.refresh_rate <= 0) return kTick;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / mode.refresh_rate));
+    return std::max<Clock::duration>(kTick, frame);
+}
+
 void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
     const Uint32 id = SDL_GetWindowID(window);
     SdlEditorWindow* w = sdl_lookup(id);
@@ -61,6 +71,7 @@ void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
     const float scale = w->ops->scale();
     handle_event(*w->editor, WinResized{ImVec2(width / scale, height / scale), std::uint32_t(width),
                                         std::uint32_t(height), 1.0});
+    const Clock::duration interval = tick_interval(window);
     Clock::time_point tick = Clock::now();
     bool closed = false;
     while (!closed && !terminate.load()) {
@@ -75,8 +86,8 @@ void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
         const auto now = Clock::now();
         if (now < tick) continue;
         draw_frame(*w->editor);
-        tick += kTick;
-        if (tick < now) tick = now + kTick;
+        tick += interval;
+        if (tick < now) tick = now + interval;
         if (w->ops->close_requested()) break;
     }
 }
