@@ -1,4 +1,4 @@
-# ostrel_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [GPU] [XVFB])
+# ostrel_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [GPU] [XVFB] [PRIVATE_SHM])
 #
 # One ctest test per executable. Labels: "slow" for long suites, "asan" and
 # "tsan" for suites that also run in the sanitizer builds (build-asan/,
@@ -6,13 +6,17 @@
 # and the target `sanitizer_tests` builds just those.
 #
 # GPU: the suite drives Mesa through EGL, on its software renderer. XVFB: the
-# suite needs an X display and runs under a private Xvfb.
+# suite needs an X display and runs under a private Xvfb. PRIVATE_SHM: the
+# suite starts JACK servers, and runs with a /dev/shm of its own (see
+# tests/e2e/private_shm.sh).
+set(OSTREL_PRIVATE_SHM ${CMAKE_SOURCE_DIR}/tests/e2e/private_shm.sh)
+
 if(NOT TARGET sanitizer_tests)
   add_custom_target(sanitizer_tests)
 endif()
 
 function(ostrel_test name)
-  cmake_parse_arguments(T "GPU;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GPU;XVFB;PRIVATE_SHM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(OSTREL_SANITIZE STREQUAL "address" AND NOT "asan" IN_LIST T_LABELS)
     return()
   endif()
@@ -21,11 +25,15 @@ function(ostrel_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(prefix)
+  if(T_PRIVATE_SHM)
+    set(prefix ${OSTREL_PRIVATE_SHM})
+  endif()
   if(T_XVFB)
     add_test(NAME ${name}
-      COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+      COMMAND ${prefix} xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${prefix} $<TARGET_FILE:${name}>)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 900)

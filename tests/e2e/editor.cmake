@@ -23,7 +23,7 @@ if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
   # -noreset the server resets whenever a test's last client has gone, and a
   # connection made meanwhile fails.
   add_test(NAME editor_e2e_test
-    COMMAND xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
+    COMMAND ${OSTREL_PRIVATE_SHM} xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
       $<TARGET_FILE:editor_e2e_test>)
   set_tests_properties(editor_e2e_test PROPERTIES TIMEOUT 400 LABELS slow
     ENVIRONMENT "OSTREL_NO_UPDATE_CHECK=1;LIBGL_ALWAYS_SOFTWARE=1")

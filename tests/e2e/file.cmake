@@ -22,7 +22,7 @@ if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
     OSTREL_SHOTS="${CMAKE_CURRENT_BINARY_DIR}/file-shots")
   add_dependencies(file_e2e_test ostrel ostrel_test_jack_tone ostrel_test_jack_recorder)
   add_test(NAME file_e2e_test
-    COMMAND xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
+    COMMAND ${OSTREL_PRIVATE_SHM} xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
       $<TARGET_FILE:file_e2e_test>)
   set_tests_properties(file_e2e_test PROPERTIES TIMEOUT 600 LABELS slow
     ENVIRONMENT "OSTREL_NO_UPDATE_CHECK=1;LIBGL_ALWAYS_SOFTWARE=1")

@@ -17,7 +17,7 @@ if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
     OSTREL_SHOTS="${CMAKE_CURRENT_BINARY_DIR}/update-shots")
   add_dependencies(update_e2e_test ostrel ostrel_test_jack_tone)
   add_test(NAME update_e2e_test
-    COMMAND xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
+    COMMAND ${OSTREL_PRIVATE_SHM} xvfb-run -a -s "-screen 0 1920x1600x24 -nolisten tcp -noreset"
       $<TARGET_FILE:update_e2e_test>)
   set_tests_properties(update_e2e_test PROPERTIES TIMEOUT 400 LABELS slow
     ENVIRONMENT "OSTREL_NO_UPDATE_CHECK=1;LIBGL_ALWAYS_SOFTWARE=1")

@@ -19,7 +19,7 @@ if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
   # -noreset: a server that resets when a case's last client has gone
   # refuses the next case's connections for a moment.
   add_test(NAME waterfall_e2e_test
-    COMMAND xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset"
+    COMMAND ${OSTREL_PRIVATE_SHM} xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset"
       $<TARGET_FILE:waterfall_e2e_test>)
   set_tests_properties(waterfall_e2e_test PROPERTIES TIMEOUT 400 LABELS slow
     ENVIRONMENT "OSTREL_NO_UPDATE_CHECK=1;LIBGL_ALWAYS_SOFTWARE=1")
