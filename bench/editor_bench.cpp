@@ -198,7 +198,13 @@ void put_waterfall_first(PluginObject& object) {
 // and p99.
 Result<std::string, std::string> measure_frames() {
     std::string out;
+    // The editor saves its defaults: each case starts from none.
+    const char* given = std::getenv("XDG_CONFIG_HOME");
+    const fs::path config = given ? fs::path(given) : fs::temp_directory_path();
+    int n = 0;
     for (const auto [size, waterfall_first] : kCases) {
+        const fs::path home = config / ("frames-" + std::to_string(n++));
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         WindowGraphicsOptions graphics = editor_graphics_options();
         graphics.present_mode = PresentMode::AutoNoVsync;
         auto renderer = window_renderer_new(Offscreen{}, graphics);
