@@ -12,13 +12,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "common/white_space.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-core/layout_presets.hpp"
 #include "ostrel-ui/grid_packer.hpp"
 #include "ostrel-ui/layout_presets_menu.hpp"
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/theme.hpp"
-#include "common/white_space.hpp"
 #include "ostrel-ui/widgets.hpp"
 #include "window-bridge/ui_context.hpp"
 

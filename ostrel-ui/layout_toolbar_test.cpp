@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/white_space.hpp"
 #include "ostrel-core/config_dir.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-core/layout_presets.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
-#include "common/white_space.hpp"
 #include "tests/support/temp_home.hpp"
 #include "tests/support/text_file.hpp"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <system_error>
 
+#include "common/white_space.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/panel_output.hpp"
 #include "ostrel-ui/target_slug.hpp"
-#include "common/white_space.hpp"
 
 namespace ostrel {
 namespace {

@@ -78,8 +78,7 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
                                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
                                            {"OSTREL_AUTO_RESIZE", ""}};
     for (const auto& [key, value] : options.program_environment) env[key] = value;
-    program_ =
-        std::make_unique<SupervisedChild>(argv, environment_with(env), home_ / "ostrel.log");
+    program_ = std::make_unique<SupervisedChild>(argv, environment_with(env), home_ / "ostrel.log");
     const auto window = screen_.find_window("Ostrel", 20s);
     if (!window) return "no window: " + program_->output();
     window_ = *window;

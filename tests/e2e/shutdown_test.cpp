@@ -2,9 +2,9 @@
 // does: a dummy block of seconds, a JACK server stopped before or during the
 // run, an ALSA device that stops taking data. Each case runs `ostrel` with
 // its own HOME and, where it needs one, its own named JACK server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

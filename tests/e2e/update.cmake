@@ -7,6 +7,7 @@ if(OSTREL_SANITIZE STREQUAL "" AND TARGET ostrel)
     ${CMAKE_CURRENT_LIST_DIR}/live_editor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_texts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/supervised_child.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_close.cpp
     ${CMAKE_CURRENT_LIST_DIR}/x11_screen.cpp)
   pkg_check_modules(X11_UPDATE_E2E REQUIRED IMPORTED_TARGET x11)
   target_link_libraries(update_e2e_test PRIVATE ostrel_ui_test_rig PkgConfig::X11_UPDATE_E2E

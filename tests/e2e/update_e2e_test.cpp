@@ -14,10 +14,8 @@
 #include <thread>
 
 #include "tests/e2e/live_editor.hpp"
+#include "tests/e2e/window_close.hpp"
 #include "tests/support/temp_dir.hpp"
-
-// Xlib last: its macros clash with ordinary names.
-#include <X11/Xlib.h>
 
 namespace ostrel::e2e {
 namespace {
@@ -52,23 +50,6 @@ bool shows_update(const ScreenTexts& t) {
     for (const ScreenText& s : t.texts)
         if (s.text.find("available") != std::string::npos) return true;
     return false;
-}
-
-// Asks the window to close as a window manager's close button does.
-bool close_window(unsigned long window) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, window, False, NoEventMask, &e) != 0;
-    XFlush(d);
-    XCloseDisplay(d);
-    return sent;
 }
 
 // The recorded check: "last_check_unix" when "update.json" holds it with
