@@ -59,7 +59,9 @@ class GpuPaintHook {
     // May create GPU objects and upload data.
     virtual void prepare(const ScreenDescriptor& screen, ResourceStore& resources) = 0;
     virtual void finish_prepare(ResourceStore& resources) = 0;
-    // Draws into the frame's target inside info.viewport.
+    // Draws into the frame's target inside info.viewport. When the frame is
+    // painted in part this runs once for each repainted rectangle the
+    // callback meets, with info.clip on it: it must only draw.
     virtual void paint(const PaintInfo& info, const ResourceStore& resources) = 0;
 };
 

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <utility>
 
+#include "window-bridge/pixel_rect.hpp"
+#include "window-bridge/repaint_plan.hpp"
+
 namespace ostrel {
 namespace {
 
@@ -83,6 +86,11 @@ Result<EGLSurface, std::string> make_surface(WindowRenderer& r) {
     EGLNativeWindowType native = x->window;
     const EGLSurface s = eglCreateWindowSurface(r.display, r.config, native, nullptr);
     if (s == EGL_NO_SURFACE) return Err{egl_error_text("eglCreateWindowSurface")};
+    EGLint behaviour = EGL_BUFFER_DESTROYED;
+    r.preserved = r.options.partial_repaint &&
+                  eglSurfaceAttrib(r.display, s, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+                  eglQuerySurface(r.display, s, EGL_SWAP_BEHAVIOR, &behaviour) &&
+                  behaviour == EGL_BUFFER_PRESERVED;
     return s;
 }
 
@@ -123,6 +131,7 @@ void apply_texture_set(WindowRenderer& r, const TextureSet& s) {
     const ColorImage& img = s.image;
     if (img.rgba.size() != std::size_t(img.width) * img.height * 4) return;
     GpuTexture& t = r.textures[s.id];
+    t.version = ++r.texture_changes;
     if (!t.name) glGenTextures(1, &t.name);
     glBindTexture(GL_TEXTURE_2D, t.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -211,121 +220,108 @@ void setup_gui_state(const WindowRenderer& r, const ImDrawData& dd, std::uint32_
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
 }
 
-constexpr float kPixelLimit = 1 << 24;
-
-// Points to a pixel rectangle, origin top left, within +-limit pixels (a
-// bound that keeps the integers safe, far outside any framebuffer).
-PixelRect to_pixels(ImVec2 min, ImVec2 max, const ImDrawData& dd, float ppp, float limit) {
-    auto px = [&](float v, float origin) {
-        const float p = std::round((v - origin) * ppp);
-        return std::isnan(p) ? 0.0f : std::clamp(p, -limit, limit);
-    };
-    const float x0 = px(min.x, dd.DisplayPos.x), y0 = px(min.y, dd.DisplayPos.y);
-    const float x1 = px(max.x, dd.DisplayPos.x), y1 = px(max.y, dd.DisplayPos.y);
-    return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0),
-            static_cast<std::int32_t>(std::max(0.0f, x1 - x0)),
-            static_cast<std::int32_t>(std::max(0.0f, y1 - y0))};
-}
-
-PixelRect intersect(PixelRect a, PixelRect b) {
-    const std::int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const std::int32_t x1 = std::min(a.x + a.width, b.x + b.width);
-    const std::int32_t y1 = std::min(a.y + a.height, b.y + b.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-// Clip rects are clamped to the framebuffer.
-PixelRect to_clip_pixels(ImVec2 min, ImVec2 max, const ImDrawData& dd, float ppp, std::uint32_t w,
-                         std::uint32_t h) {
-    const PixelRect r = to_pixels(min, max, dd, ppp, kPixelLimit);
-    return intersect(r, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
-}
-
 void set_scissor(PixelRect c, std::uint32_t h) {
     glScissor(c.x, static_cast<GLint>(h) - (c.y + c.height), c.width, c.height);
 }
 
-void upload(WindowRenderer& r, const ImDrawData& dd) {
+void upload(WindowRenderer& r, const ImDrawData& dd, const std::vector<ImDrawIdx>& indices) {
     const std::size_t vbytes = std::size_t(dd.TotalVtxCount) * sizeof(ImDrawVert);
-    const std::size_t ibytes = std::size_t(dd.TotalIdxCount) * sizeof(ImDrawIdx);
     glBindVertexArray(r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), nullptr, GL_STREAM_DRAW);
-    std::size_t voff = 0, ioff = 0;
+    std::size_t voff = 0;
     for (int i = 0; i < dd.CmdListsCount; ++i) {
         const ImDrawList* list = dd.CmdLists[i];
         const std::size_t vb = std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert);
-        const std::size_t ib = std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(voff), static_cast<GLsizeiptr>(vb),
                         list->VtxBuffer.Data);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(ioff),
-                        static_cast<GLsizeiptr>(ib), list->IdxBuffer.Data);
         voff += vb;
-        ioff += ib;
     }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(ImDrawIdx)), indices.data(),
+                 GL_STREAM_DRAW);
 }
 
-void draw_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out, std::uint32_t w,
-                std::uint32_t h, float ppp) {
-    const std::vector<PaintCallback>& cbs = out.paint_callbacks;
+void run_plan(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
+              const RepaintPlan& plan, std::uint32_t w, std::uint32_t h, float ppp) {
     setup_gui_state(r, dd, w, h);
     FillState fill;
-    std::vector<DrawRun> runs;
     const ScreenDescriptor screen{w, h, ppp};
-    GLint vbase = 0;
-    std::size_t ibase = 0;
-    for (int i = 0; i < dd.CmdListsCount; ++i) {
-        const ImDrawList* list = dd.CmdLists[i];
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            const PixelRect clip = to_clip_pixels({cmd.ClipRect.x, cmd.ClipRect.y},
-                                                  {cmd.ClipRect.z, cmd.ClipRect.w}, dd, ppp, w, h);
-            if (cmd.UserCallback == paint_callback_marker) {
-                const auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData);
-                if (index == 0 || index > cbs.size()) continue;
-                const PaintCallback& cb = cbs[index - 1];
+    const GLbitfield clear_bits =
+        GL_COLOR_BUFFER_BIT |
+        (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0);
+    std::uint64_t bound = 0;
+    for (const RepaintStep& s : plan.steps) {
+        switch (s.kind) {
+            case StepKind::Clear:
+                set_scissor(s.scissor, h);
+                glClear(clear_bits);
+                break;
+            case StepKind::Triangles: {
+                set_scissor(s.scissor, h);
+                if (s.texture != bound) {
+                    glBindTexture(GL_TEXTURE_2D, r.textures.at(s.texture).name);
+                    bound = s.texture;
+                }
+                fill.use(r, s.fill);
+                r.draw_base_vertex(GL_TRIANGLES, static_cast<GLsizei>(s.count),
+                                   sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                   reinterpret_cast<const void*>(s.first * sizeof(ImDrawIdx)),
+                                   s.base_vertex);
+                break;
+            }
+            case StepKind::Paint: {
                 // The viewport is the whole rectangle, also where it reaches
                 // past the framebuffer, so the drawing keeps its proportions;
                 // the scissor keeps it inside its rectangle and the clip.
-                const PixelRect vp = to_pixels(cb.min, cb.max, dd, ppp, kPixelLimit);
-                const PixelRect sc = intersect(clip, vp);
-                if (sc.width <= 0 || sc.height <= 0) continue;
+                const PixelRect vp = s.viewport;
                 glViewport(vp.x, static_cast<GLint>(h) - (vp.y + vp.height), vp.width, vp.height);
-                set_scissor(sc, h);
-                cb.hook->paint({vp, sc, screen}, r.resources);
+                set_scissor(s.scissor, h);
+                out.paint_callbacks[s.callback].hook->paint({vp, s.scissor, screen}, r.resources);
                 setup_gui_state(r, dd, w, h);
                 fill = {};
-                continue;
+                bound = 0;
+                break;
             }
-            if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+            case StepKind::ResetState:
                 setup_gui_state(r, dd, w, h);
                 fill = {};
-                continue;
-            }
-            if (cmd.UserCallback) {
-                cmd.UserCallback(list, &cmd);
-                continue;
-            }
-            if (clip.width <= 0 || clip.height <= 0 || cmd.ElemCount == 0) continue;
-            auto tex = r.textures.find(texture_id_of(cmd.TextureId));
-            if (tex == r.textures.end()) continue;
-            set_scissor(clip, h);
-            glBindTexture(GL_TEXTURE_2D, tex->second.name);
-            runs.clear();
-            draw_runs(*list, cmd, out.white_texel, ppp, runs);
-            for (const DrawRun& run : runs) {
-                fill.use(r, run.fill);
-                const auto offset = (ibase + cmd.IdxOffset + run.first) * sizeof(ImDrawIdx);
-                r.draw_base_vertex(GL_TRIANGLES, static_cast<GLsizei>(run.count),
-                                   sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                   reinterpret_cast<const void*>(offset),
-                                   vbase + static_cast<GLint>(cmd.VtxOffset));
-            }
+                bound = 0;
+                break;
+            case StepKind::UserCallback:
+                s.cmd->UserCallback(s.list, s.cmd);
+                bound = 0;
+                break;
         }
-        vbase += list->VtxBuffer.Size;
-        ibase += static_cast<std::size_t>(list->IdxBuffer.Size);
     }
+}
+
+// Whether the pixels painted into the target are still there at the next
+// frame, so that only what changed needs painting.
+bool keeps_pixels(const WindowRenderer& r) {
+    return r.options.partial_repaint &&
+           (std::holds_alternative<Offscreen>(r.target) || r.msaa_target || r.preserved);
+}
+
+void paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
+                 std::array<float, 4> clear, std::uint32_t w, std::uint32_t h, float ppp) {
+    FrameLook look{w,
+                   h,
+                   ppp,
+                   clear,
+                   out.white_texel,
+                   &out.paint_callbacks,
+                   [&r](std::uint64_t id) -> std::optional<std::uint64_t> {
+                       const auto t = r.textures.find(id);
+                       if (t == r.textures.end()) return std::nullopt;
+                       return t->second.version;
+                   }};
+    const FrameDamage damage = keeps_pixels(r) ? frame_damage(r.damage, dd, look) : FrameDamage{};
+    const RepaintPlan plan = repaint_plan(dd, look, damage);
+    if (!damage.full) ++r.frames_painted_in_part;
+    upload(r, dd, plan.indices);
+    run_plan(r, dd, out, plan, w, h, ppp);
 }
 
 // What paint callbacks build their drawing from, stored before their
@@ -378,28 +374,31 @@ Result<GuiProgram, std::string> gui_program_new(const char* colour) {
                       glGetUniformLocation(p, "u_dither")};
 }
 
-Result<EGLConfig, std::string> choose_config(EGLDisplay d, bool window, bool depth) {
-    const EGLint attrs[] = {EGL_SURFACE_TYPE,
-                            window ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
-                            EGL_RENDERABLE_TYPE,
-                            EGL_OPENGL_ES3_BIT,
-                            EGL_RED_SIZE,
-                            8,
-                            EGL_GREEN_SIZE,
-                            8,
-                            EGL_BLUE_SIZE,
-                            8,
-                            EGL_DEPTH_SIZE,
-                            depth ? 24 : 0,
-                            EGL_STENCIL_SIZE,
-                            depth ? 8 : 0,
-                            EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(d, attrs, &config, 1, &count) || count < 1) {
-        return Err{std::string("no EGL configuration for OpenGL ES 3 with 8-bit colour")};
+// A window's configuration may keep the back buffer's pixels across a swap
+// (for partial repaints); the first of the surface types offered is taken.
+Result<EGLConfig, std::string> choose_config(EGLDisplay d, std::initializer_list<EGLint> surfaces,
+                                             bool depth) {
+    for (const EGLint surface : surfaces) {
+        const EGLint attrs[] = {EGL_SURFACE_TYPE,
+                                surface,
+                                EGL_RENDERABLE_TYPE,
+                                EGL_OPENGL_ES3_BIT,
+                                EGL_RED_SIZE,
+                                8,
+                                EGL_GREEN_SIZE,
+                                8,
+                                EGL_BLUE_SIZE,
+                                8,
+                                EGL_DEPTH_SIZE,
+                                depth ? 24 : 0,
+                                EGL_STENCIL_SIZE,
+                                depth ? 8 : 0,
+                                EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (eglChooseConfig(d, attrs, &config, 1, &count) && count >= 1) return config;
     }
-    return config;
+    return Err{std::string("no EGL configuration for OpenGL ES 3 with 8-bit colour")};
 }
 
 }  // namespace
@@ -440,7 +439,13 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return Err{egl_error_text("eglBindAPI")};
     const bool window = std::holds_alternative<X11Handles>(target);
-    auto config = choose_config(r->display, window, options.depth_stencil);
+    auto config =
+        !window ? choose_config(r->display, {EGL_PBUFFER_BIT}, options.depth_stencil)
+        : options.partial_repaint
+            ? choose_config(r->display,
+                            {EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT, EGL_WINDOW_BIT},
+                            options.depth_stencil)
+            : choose_config(r->display, {EGL_WINDOW_BIT}, options.depth_stencil);
     if (!config) return Err{config.error()};
     r->config = config.value();
     const EGLint ctx_attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
@@ -491,7 +496,6 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
 
     publish_pass(r);
     for (const TextureSet& s : out.textures.set) apply_texture_set(r, s);
-    if (dd) upload(r, *dd);
     run_prepare_steps(r, screen, out.paint_callbacks);
 
     if (std::pair{width, height} != r.configured_size || !r.msaa_target) {
@@ -514,6 +518,7 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
             r.surface_lost = false;
             window_renderer_configure_surface(r, r.configured_size.first, r.configured_size.second);
         }
+        damage_forget(r.damage);
         apply_frees(r, out.textures.free);
         return;
     }
@@ -523,10 +528,12 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT |
-            (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
     if (dd && dd->CmdListsCount > 0 && width > 0 && height > 0) {
-        draw_lists(r, *dd, out, width, height, pixels_per_point);
+        paint_lists(r, *dd, out, clear, width, height, pixels_per_point);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT |
+                (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+        damage_forget(r.damage);
     }
     glDisable(GL_SCISSOR_TEST);
     if (r.msaa_target) {

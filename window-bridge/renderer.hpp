@@ -15,6 +15,7 @@
 
 #include "common/result.hpp"
 #include "window-bridge/draw_runs.hpp"
+#include "window-bridge/frame_damage.hpp"
 #include "window-bridge/gl_program.hpp"
 #include "window-bridge/paint_callback.hpp"
 #include "window-bridge/textures.hpp"
@@ -36,6 +37,9 @@ struct WindowGraphicsOptions {
     bool depth_stencil = false;      // a depth/stencil buffer with the colour target
     std::uint32_t sample_count = 0;  // below 2: single-sampled
     bool dithering = true;           // noise below one step of 8 bits against banding
+    // Paint only the tiles whose drawing changed, where the target keeps its
+    // pixels from one frame to the next; the frames come out the same.
+    bool partial_repaint = true;
 };
 
 // What one GUI pass hands to the renderer.
@@ -64,6 +68,7 @@ struct GuiProgram {
 struct GpuTexture {
     GlName name = 0;
     std::uint32_t width = 0, height = 0;
+    std::uint64_t version = 0;  // changes with every upload into it
 };
 
 struct WindowRenderer {
@@ -74,6 +79,8 @@ struct WindowRenderer {
     void* context = nullptr;  // EGLContext
     void* surface = nullptr;  // EGLSurface
     bool surface_lost = false;
+    // The window surface keeps its pixels across a swap.
+    bool preserved = false;
     std::uint32_t sample_count = 0;
     std::pair<std::uint32_t, std::uint32_t> configured_size{0, 0};
     std::optional<MsaaTarget> msaa_target;
@@ -87,8 +94,11 @@ struct WindowRenderer {
     DrawElementsBaseVertexFn draw_base_vertex = nullptr;
     ObjectLabelFn object_label = nullptr;  // none without KHR_debug: textures stay unnamed
     std::unordered_map<std::uint64_t, GpuTexture> textures;
+    std::uint64_t texture_changes = 0;
+    DamageState damage;
     ResourceStore resources;
     std::uint64_t frames_painted = 0;
+    std::uint64_t frames_painted_in_part = 0;  // of those, the ones that left tiles as they were
 
     WindowRenderer() = default;
     WindowRenderer(const WindowRenderer&) = delete;

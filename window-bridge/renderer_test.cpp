@@ -6,6 +6,8 @@
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "window-bridge/gui_pass.hpp"
@@ -143,8 +145,10 @@ TEST_F(RendererTest, FreedTextureIsReleasedAfterTheFrame) {
     EXPECT_FALSE(renderer->textures.contains(id));
 }
 
-// Records what the renderer handed it and clears its viewport to blue.
+// Records what the renderer handed it and clears its viewport to blue (or
+// to the shade of blue given).
 struct RecordingHook : GpuPaintHook {
+    float blue = 1;
     std::vector<std::string> calls;
     bool saw_format_in_prepare = false;
     std::uint32_t samples_seen = 0;
@@ -166,7 +170,7 @@ struct RecordingHook : GpuPaintHook {
         EXPECT_EQ(gl_viewport[2], i.viewport.width);
         // Leave state behind that the GUI must not inherit.
         glDisable(GL_BLEND);
-        glClearColor(0, 0, 1, 1);
+        glClearColor(0, 0, blue, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(0);
         glBindVertexArray(0);
@@ -333,6 +337,88 @@ TEST_F(RendererTest, CheaperFillsPaintWhatTheGeneralPathPaints) {
     const std::size_t red = (std::size_t(50) * kSide + 50) * 4;
     EXPECT_EQ(cheaper[red], 255);
     EXPECT_EQ(cheaper[red + 1], 0);
+}
+
+// What one frame of the partial-repaint sequence draws.
+struct Scene {
+    float x = 20;  // of the small rectangle
+    const char* text = "-20.0 LUFS";
+    ImU32 glaze = IM_COL32(255, 255, 255, 100);  // translucent over several tiles
+    bool callback = false;                       // a paint callback over the middle
+    float clip_right = 150;                      // of the clipped stripe
+    std::optional<Pixel> texel;                  // written into the image's texel (1, 1)
+};
+
+// A frame of the sequence: what changes from the frame before.
+struct SceneChange {
+    const char* name;
+    std::function<void(Scene&)> change;
+};
+
+// A partial repaint leaves every pixel as a full repaint paints it, frame
+// after frame, whatever changed.
+TEST_F(RendererTest, PartialRepaintPaintsWhatAFullRepaintPaints) {
+    constexpr std::uint32_t kSideW = 256, kSideH = 192;
+    WindowGraphicsOptions full_options;
+    full_options.dithering = false;
+    full_options.partial_repaint = false;
+    auto full = window_renderer_new(Offscreen{}, full_options);
+    ASSERT_TRUE(full.ok()) << full.error();
+    const std::uint64_t image =
+        texture_register(ctx->textures, solid(4, 4, kRed), TextureFilter::Nearest);
+    auto hook = std::make_shared<RecordingHook>();
+    const SceneChange changes[] = {
+        {"first frame", [](Scene&) {}},
+        {"nothing changed", [](Scene&) {}},
+        {"a small rectangle moved", [](Scene& s) { s.x = 70; }},
+        {"a text changed", [](Scene& s) { s.text = "-19.9 LUFS"; }},
+        {"a translucent shape changed colour",
+         [](Scene& s) { s.glaze = IM_COL32(0, 255, 255, 90); }},
+        {"a paint callback appeared", [](Scene& s) { s.callback = true; }},
+        // Its drawing may change with nothing else in the frame changing.
+        {"the paint callback drew anew", [&](Scene&) { hook->blue = 0.5f; }},
+        {"the paint callback went", [](Scene& s) { s.callback = false; }},
+        {"a clip rectangle narrowed", [](Scene& s) { s.clip_right = 90; }},
+        {"a texture's contents changed", [](Scene& s) { s.texel = kGreen; }},
+        {"nothing changed again", [](Scene& s) { s.texel.reset(); }},
+    };
+    Scene scene;
+    for (const SceneChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(scene);
+        if (scene.texel)
+            texture_update(ctx->textures, image, 1, 1, solid(1, 1, *scene.texel),
+                           TextureFilter::Nearest);
+        GuiInput input;
+        input.screen_size = ImVec2(kSideW, kSideH);
+        PassOutput out = ui_run_pass(*ctx, std::move(input), [&](UiContext&) {
+            ImDrawList* dl = ImGui::GetForegroundDrawList();
+            dl->AddRectFilled({0, 0}, {kSideW, kSideH}, IM_COL32(20, 24, 30, 255));
+            dl->AddRectFilled({8, 8}, {152, 112}, IM_COL32(40, 50, 60, 255), 10.0f);
+            dl->AddImage(texture_im_id(image), {100, 60}, {140, 100});
+            dl->AddRectFilled({scene.x, 40}, {scene.x + 12, 52}, IM_COL32(255, 0, 0, 255));
+            dl->AddText({12, 14}, IM_COL32(255, 255, 255, 255), scene.text);
+            dl->AddRectFilled({30, 30}, {130, 90}, scene.glaze);
+            if (scene.callback) ui_add_paint_callback(*ctx, dl, {50, 50}, {90, 80}, hook);
+            dl->PushClipRect({10, 95}, {scene.clip_right, 110});
+            dl->AddLine({0, 110}, {160, 95}, IM_COL32(255, 255, 0, 200), 3.0f);
+            dl->PopClipRect();
+        });
+        FrameOutput copy = out.frame;
+        window_renderer_render(*full.value(), {0, 0, 0, 1}, kSideW, kSideH, out.pixels_per_point,
+                               std::move(copy));
+        window_renderer_render(*renderer, {0, 0, 0, 1}, kSideW, kSideH, out.pixels_per_point,
+                               std::move(out.frame));
+        const std::vector<std::uint8_t> want = window_renderer_read_pixels(*full.value());
+        const std::vector<std::uint8_t> got = window_renderer_read_pixels(*renderer);
+        ASSERT_EQ(got.size(), want.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+        EXPECT_EQ(differ, 0u);
+    }
+    // All but the first frame left tiles alone.
+    EXPECT_EQ(renderer->frames_painted_in_part, std::size(changes) - 1);
+    EXPECT_EQ(full.value()->frames_painted_in_part, 0u);
 }
 
 class MultisampleRendererTest : public RendererTest {
