@@ -18,8 +18,7 @@
 #include "ostrel-ui/theme.hpp"
 #include "tests/e2e/glyph_ink.hpp"
 #include "tests/e2e/grid_on_screen.hpp"
-#include "tests/e2e/live_editor.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/e2e/live_editor_suite.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -66,31 +65,8 @@ std::optional<InstanceState> saved_state(const LiveEditor& editor) {
     return instance_state_from_json(editor.defaults_text());
 }
 
-class EditorE2E : public ::testing::Test {
+class EditorE2E : public LiveEditorSuite {
   protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
-        server_ = new JackServer(dir_->path());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    void SetUp() override {
-        editor_ = std::make_unique<LiveEditor>(*server_, dir_->path(), ++serial_);
-    }
-    void TearDown() override {
-        if (HasFailure())
-            std::fprintf(stderr, "ostrel said:\n%s\n", editor_->program_output().c_str());
-        editor_.reset();
-    }
-
-    // The program started at 1600 x 1500; a failure when it did not come up.
-    void start(const LiveEditorOptions& options = {}) {
-        const auto failure = editor_->start(options);
-        ASSERT_FALSE(failure) << *failure;
-    }
-
     // The dump once the grid of `layout` is laid out for the window's width.
     std::pair<ScreenTexts, GridOnScreen> laid_out_grid(const LayoutState& layout = {}) {
         GridOnScreen grid;
@@ -101,13 +77,6 @@ class EditorE2E : public ::testing::Test {
         EXPECT_TRUE(texts) << "the grid is not where the packer puts it: " << grid.mismatch;
         return {texts.value_or(ScreenTexts{}), grid};
     }
-
-    LiveEditor& editor() { return *editor_; }
-
-    static inline test::TempDir* dir_ = nullptr;
-    static inline JackServer* server_ = nullptr;
-    static inline int serial_ = 0;
-    std::unique_ptr<LiveEditor> editor_;
 };
 
 TEST_F(EditorE2E, EveryDefaultPanelIsWhereThePackerPutsItAndMovesWithTheAudioAlone) {

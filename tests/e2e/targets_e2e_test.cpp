@@ -20,8 +20,7 @@
 #include "ostrel-ui/theme.hpp"
 #include "tests/e2e/glyph_ink.hpp"
 #include "tests/e2e/grid_on_screen.hpp"
-#include "tests/e2e/live_editor.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/e2e/live_editor_suite.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -107,32 +106,13 @@ ReferenceTarget user_target(std::string id, std::string name, float lufs) {
     return t;
 }
 
-class TargetsE2E : public ::testing::Test {
+class TargetsE2E : public LiveEditorSuite {
   protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
-        server_ = new JackServer(dir_->path());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    void SetUp() override {
-        editor_ = std::make_unique<LiveEditor>(*server_, dir_->path(), ++serial_);
-    }
     void TearDown() override {
-        if (HasFailure()) {
-            std::fprintf(stderr, "ostrel said:\n%s\n", editor_->program_output().c_str());
+        if (HasFailure())
             editor_->shot(std::string("failed-") +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        }
-        editor_.reset();
-    }
-
-    // The program started at 1600 x 1500; a failure when it did not come up.
-    void start() {
-        const auto failure = editor_->start();
-        ASSERT_FALSE(failure) << *failure;
+        LiveEditorSuite::TearDown();
     }
 
     // The program ended and started again with the same home.
@@ -142,7 +122,6 @@ class TargetsE2E : public ::testing::Test {
         start();
     }
 
-    LiveEditor& editor() { return *editor_; }
     fs::path targets_json() const { return editor_->config_dir() / "targets.json"; }
     fs::path layouts_json() const { return editor_->config_dir() / "layouts.json"; }
 
@@ -265,11 +244,6 @@ class TargetsE2E : public ::testing::Test {
         const ScreenText* face = target_combo_face(t);
         return face && face->text == name;
     }
-
-    static inline test::TempDir* dir_ = nullptr;
-    static inline JackServer* server_ = nullptr;
-    static inline int serial_ = 0;
-    std::unique_ptr<LiveEditor> editor_;
 };
 
 TEST_F(TargetsE2E, ANewTargetIsStoredSelectedJudgedAndStillSelectedAfterARestart) {

@@ -17,8 +17,7 @@
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/theme.hpp"
 #include "tests/e2e/grid_on_screen.hpp"
-#include "tests/e2e/live_editor.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/e2e/live_editor_suite.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -181,25 +180,8 @@ std::optional<InstanceState> saved_state(const LiveEditor& editor) {
     return instance_state_from_json(editor.defaults_text());
 }
 
-class WaterfallE2E : public ::testing::Test {
+class WaterfallE2E : public LiveEditorSuite {
   protected:
-    static void SetUpTestSuite() {
-        dir_ = new test::TempDir();
-        server_ = new JackServer(dir_->path());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    void SetUp() override {
-        editor_ = std::make_unique<LiveEditor>(*server_, dir_->path(), ++serial_);
-    }
-    void TearDown() override {
-        if (HasFailure())
-            std::fprintf(stderr, "ostrel said:\n%s\n", editor_->program_output().c_str());
-        editor_.reset();
-    }
-
     // The program with the Waterfall alone and pink noise, and the panel's
     // plot rect: below the header row, across the panel's content, as far
     // as the window shows it.
@@ -211,8 +193,7 @@ class WaterfallE2E : public ::testing::Test {
         options.height = window_height;
         options.defaults_json = instance_state_to_pretty_json(state);
         options.tone_arguments = {"--noise", "pink"};
-        const auto failure = editor_->start(options);
-        ASSERT_FALSE(failure) << *failure;
+        ASSERT_NO_FATAL_FAILURE(LiveEditorSuite::start(options));
 
         GridOnScreen grid;
         const auto texts = editor_->texts_when([&](const ScreenTexts& t) {
@@ -279,12 +260,6 @@ class WaterfallE2E : public ::testing::Test {
         return still ? after : std::nullopt;
     }
 
-    LiveEditor& editor() { return *editor_; }
-
-    static inline test::TempDir* dir_ = nullptr;
-    static inline JackServer* server_ = nullptr;
-    static inline int serial_ = 0;
-    std::unique_ptr<LiveEditor> editor_;
     const Theme theme_ = theme_by_name("aurora");
     ScreenTexts texts_;
     PixelRect plot_;
