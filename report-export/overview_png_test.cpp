@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "report-export/overview_svg.hpp"
+#include "report-export/overview_test_fixture.hpp"
 
 namespace ostrel {
 namespace {
@@ -53,23 +54,12 @@ Image render(const std::string& svg, float scale = 2.0f) {
 }
 
 FileAnalysis track() {
-    FileAnalysis a;
-    a.name = "Track.wav";
-    a.codec = "PCM";
+    FileAnalysis a = card_track("Track.wav", {"PCM", 48000, 2, 187.5},
+                                {-14.2, 6.3, -0.4f, -0.6f, -16.0f, 15.4f, 13.8f});
     a.title = "Rag Quiz 0123";
     for (int i = 0; i < 360; ++i) {
         a.points.push_back({double(i), float(-20 + 8 * std::sin(i * 0.1)), -3.0f, -18.0f});
     }
-    a.duration = 187.5;
-    a.integrated = -14.2;
-    a.loudness_range = 6.3;
-    a.true_peak_max = -0.4f;
-    a.sample_peak = -0.6f;
-    a.rms = -16.0f;
-    a.crest = 15.4f;
-    a.plr = 13.8f;
-    a.sample_rate = 48000;
-    a.channels = 2;
     return a;
 }
 

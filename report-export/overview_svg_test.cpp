@@ -1,9 +1,12 @@
 #include "report-export/overview_svg.hpp"
 
+#include <array>
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "report-export/overview_test_fixture.hpp"
 
 namespace ostrel {
 namespace {
@@ -56,11 +59,43 @@ std::string ending(const std::string& integrated) {
            R"(</svg>)";
 }
 
+// The seven tiles from the first caption's baseline `y` down, 26 apart:
+// captions in text_dim, values in text but the integrated value in the
+// accent and the true peak in `peak_fill`.
+std::string tiles(int y, const std::array<std::string, 7>& values,
+                  const std::string& peak_fill = "#E9EBEE") {
+    static const char* const kCaptions[] = {
+        "INTEGRATED", "LOUDNESS RANGE", "TRUE PEAK", "SAMPLE PEAK", "RMS", "CREST", "PLR"};
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i, y += 26) {
+        const std::string at = std::to_string(y);
+        const std::string fill = i == 0 ? "#94E997" : i == 2 ? peak_fill : "#E9EBEE";
+        s +=
+            R"(<text x="40" y=")" + at +
+            R"(" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">)" +
+            kCaptions[i] + R"(</text><text x="175" y=")" + at + R"(" fill=")" + fill +
+            R"(" font-size="14" font-family="JetBrains Mono, Menlo, monospace">)" + values[i] +
+            "</text>";
+    }
+    return s;
+}
+
+// The verdict's frame from `y` down with its word in `fill` and the target's
+// line.
+std::string verdict(int y, const std::string& fill, const std::string& word,
+                    const std::string& line) {
+    return R"(<rect x="40" y=")" + std::to_string(y) +
+           R"(" width="250" height="54" rx="8" fill="none" stroke=")" + fill +
+           R"("/><text x="56" y=")" + std::to_string(y + 16) + R"(" fill=")" + fill +
+           R"(" font-size="15" font-weight="700" letter-spacing="2">)" + word +
+           R"(</text><text x="56" y=")" + std::to_string(y + 36) +
+           R"(" fill="#9AA0AB" font-size="11">)" + line + "</text>";
+}
+
 FileAnalysis loud_track() {
-    FileAnalysis a;
-    a.name = "Track.wav";
+    FileAnalysis a = card_track("Track.wav", {"PCM", 48000, 2, 187.5, 1536},
+                                {-9.2, 6.3, 0.3f, -0.1f, -12.4f, 12.3f, 9.5f});
     a.path = "/a/b/Track.wav";
-    a.codec = "PCM";
     // Clockwise from the top: loudness -12, a gap, -24 and +3 (drawn at 0).
     a.points = {{0, -12.0f, 0.3f, -20.0f},
                 {1, -INFINITY, -1.0f, -20.0f},
@@ -68,17 +103,6 @@ FileAnalysis loud_track() {
                 {3, 3.0f, NAN, -20.0f}};
     a.title = "Rock & <Roll>";
     a.artist = "The Band";
-    a.bitrate_kbps = 1536;
-    a.duration = 187.5;
-    a.integrated = -9.2;
-    a.loudness_range = 6.3;
-    a.true_peak_max = 0.3f;
-    a.sample_peak = -0.1f;
-    a.rms = -12.4f;
-    a.crest = 12.3f;
-    a.plr = 9.5f;
-    a.sample_rate = 48000;
-    a.channels = 2;
     return a;
 }
 
@@ -87,65 +111,29 @@ TEST(OverviewSvg, LoudTrackWithEscapedTitleIsOverTarget) {
         kHead +
         R"(<text x="40" y="64" fill="#E9EBEE" font-size="22" font-weight="700">Rock &amp; &lt;Roll&gt;</text>)"
         R"(<text x="40" y="90" fill="#9AA0AB" font-size="14">The Band</text>)"
-        R"(<text x="40" y="114" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">PCM · 48.0 kHz · 2 ch · 3:08 · 1536 kbps</text>)"
-        R"(<text x="40" y="148" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">INTEGRATED</text>)"
-        R"(<text x="175" y="148" fill="#94E997" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-9.2 LUFS</text>)"
-        R"(<text x="40" y="174" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">LOUDNESS RANGE</text>)"
-        R"(<text x="175" y="174" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">6.3 LU</text>)"
-        R"(<text x="40" y="200" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">TRUE PEAK</text>)"
-        R"(<text x="175" y="200" fill="#EA696E" font-size="14" font-family="JetBrains Mono, Menlo, monospace">0.3 dBTP</text>)"
-        R"(<text x="40" y="226" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">SAMPLE PEAK</text>)"
-        R"(<text x="175" y="226" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-0.1 dBFS</text>)"
-        R"(<text x="40" y="252" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">RMS</text>)"
-        R"(<text x="175" y="252" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-12.4 dB</text>)"
-        R"(<text x="40" y="278" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">CREST</text>)"
-        R"(<text x="175" y="278" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">12.3 dB</text>)"
-        R"(<text x="40" y="304" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">PLR</text>)"
-        R"(<text x="175" y="304" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">9.5 dB</text>)"
-        R"(<rect x="40" y="324" width="250" height="54" rx="8" fill="none" stroke="#EA696E"/>)"
-        R"(<text x="56" y="340" fill="#EA696E" font-size="15" font-weight="700" letter-spacing="2">OVER TARGET</text>)"
-        R"(<text x="56" y="360" fill="#9AA0AB" font-size="11">Spotify — +4.8 LU loud · +1.3 dB peaks</text>)" +
-        kRings + kSpotifyRings +
+        R"(<text x="40" y="114" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">PCM · 48.0 kHz · 2 ch · 3:08 · 1536 kbps</text>)" +
+        tiles(148,
+              {"-9.2 LUFS", "6.3 LU", "0.3 dBTP", "-0.1 dBFS", "-12.4 dB", "12.3 dB", "9.5 dB"},
+              "#EA696E") +
+        verdict(324, "#EA696E", "OVER TARGET", "Spotify — +4.8 LU loud · +1.3 dB peaks") + kRings +
+        kSpotifyRings +
         paths("M585.0 55.0 L826.8 300.0 L585.0 525.7 ", "M585.0 93.6 M585.0 467.8 L340.0 300.0 ") +
         ending("-9.2");
     EXPECT_EQ(build_overview_svg(loud_track(), spotify()), kExpected);
 }
 
 TEST(OverviewSvg, SilenceShowsDashesAndIsGoodToGo) {
-    FileAnalysis a;
-    a.name = "Silence.wav";
-    a.codec = "PCM";
+    FileAnalysis a = card_track("Silence.wav", {"PCM", 48000, 2, 9.5},
+                                {-INFINITY, 0, -120.0f, -120.0f, -120.0f, 0, NAN});
     a.points = {{0, -INFINITY, -120.0f, -120.0f}, {5, -INFINITY, -120.0f, -120.0f}};
-    a.duration = 9.5;
-    a.integrated = -INFINITY;
-    a.loudness_range = 0;
-    a.true_peak_max = a.sample_peak = a.rms = -120.0f;
-    a.crest = 0;
-    a.plr = NAN;
-    a.sample_rate = 48000;
-    a.channels = 2;
     const std::string kExpected =
         kHead +
         R"(<text x="40" y="64" fill="#E9EBEE" font-size="22" font-weight="700">Silence.wav</text>)"
-        R"(<text x="40" y="90" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">PCM · 48.0 kHz · 2 ch · 0:10</text>)"
-        R"(<text x="40" y="124" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">INTEGRATED</text>)"
-        R"(<text x="175" y="124" fill="#94E997" font-size="14" font-family="JetBrains Mono, Menlo, monospace">— LUFS</text>)"
-        R"(<text x="40" y="150" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">LOUDNESS RANGE</text>)"
-        R"(<text x="175" y="150" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">0.0 LU</text>)"
-        R"(<text x="40" y="176" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">TRUE PEAK</text>)"
-        R"(<text x="175" y="176" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-120.0 dBTP</text>)"
-        R"(<text x="40" y="202" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">SAMPLE PEAK</text>)"
-        R"(<text x="175" y="202" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-120.0 dBFS</text>)"
-        R"(<text x="40" y="228" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">RMS</text>)"
-        R"(<text x="175" y="228" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-120.0 dB</text>)"
-        R"(<text x="40" y="254" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">CREST</text>)"
-        R"(<text x="175" y="254" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">0.0 dB</text>)"
-        R"(<text x="40" y="280" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">PLR</text>)"
-        R"(<text x="175" y="280" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">— dB</text>)"
-        R"(<rect x="40" y="300" width="250" height="54" rx="8" fill="none" stroke="#94E997"/>)"
-        R"(<text x="56" y="316" fill="#94E997" font-size="15" font-weight="700" letter-spacing="2">GOOD TO GO</text>)"
-        R"(<text x="56" y="336" fill="#9AA0AB" font-size="11">Spotify — within the target limits</text>)" +
-        kRings + kSpotifyRings + paths("M585.0 248.0 L585.0 352.0 ", "") + ending("—");
+        R"(<text x="40" y="90" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">PCM · 48.0 kHz · 2 ch · 0:10</text>)" +
+        tiles(124,
+              {"— LUFS", "0.0 LU", "-120.0 dBTP", "-120.0 dBFS", "-120.0 dB", "0.0 dB", "— dB"}) +
+        verdict(300, "#94E997", "GOOD TO GO", "Spotify — within the target limits") + kRings +
+        kSpotifyRings + paths("M585.0 248.0 L585.0 352.0 ", "") + ending("—");
     EXPECT_EQ(build_overview_svg(a, spotify()), kExpected);
 }
 
@@ -153,43 +141,16 @@ TEST(OverviewSvg, SilenceShowsDashesAndIsGoodToGo) {
 // dashed true-peak ring is drawn, and a peak 0.1 over the ceiling in 32-bit
 // floats is neither red nor a deviation.
 TEST(OverviewSvg, TruePeakOnlyTargetJudgesOnlyThePeak) {
-    FileAnalysis a;
-    a.name = "Master.flac";
-    a.codec = "FLAC";
+    FileAnalysis a = card_track("Master.flac", {"FLAC", 44100, 1, 59.4, 905},
+                                {-10.0, 4.0, -0.2f, -0.5f, -13.0f, 12.5f, 9.8f});
     a.title = "Master";
-    a.bitrate_kbps = 905;
-    a.duration = 59.4;
-    a.integrated = -10.0;
-    a.loudness_range = 4.0;
-    a.true_peak_max = -0.2f;
-    a.sample_peak = -0.5f;
-    a.rms = -13.0f;
-    a.crest = 12.5f;
-    a.plr = 9.8f;
-    a.sample_rate = 44100;
-    a.channels = 1;
     const std::string kExpected =
         kHead +
         R"(<text x="40" y="64" fill="#E9EBEE" font-size="22" font-weight="700">Master</text>)"
-        R"(<text x="40" y="90" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">FLAC · 44.1 kHz · 1 ch · 0:59 · 905 kbps</text>)"
-        R"(<text x="40" y="124" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">INTEGRATED</text>)"
-        R"(<text x="175" y="124" fill="#94E997" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-10.0 LUFS</text>)"
-        R"(<text x="40" y="150" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">LOUDNESS RANGE</text>)"
-        R"(<text x="175" y="150" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">4.0 LU</text>)"
-        R"(<text x="40" y="176" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">TRUE PEAK</text>)"
-        R"(<text x="175" y="176" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-0.2 dBTP</text>)"
-        R"(<text x="40" y="202" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">SAMPLE PEAK</text>)"
-        R"(<text x="175" y="202" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-0.5 dBFS</text>)"
-        R"(<text x="40" y="228" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">RMS</text>)"
-        R"(<text x="175" y="228" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-13.0 dB</text>)"
-        R"(<text x="40" y="254" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">CREST</text>)"
-        R"(<text x="175" y="254" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">12.5 dB</text>)"
-        R"(<text x="40" y="280" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">PLR</text>)"
-        R"(<text x="175" y="280" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">9.8 dB</text>)"
-        R"(<rect x="40" y="300" width="250" height="54" rx="8" fill="none" stroke="#94E997"/>)"
-        R"(<text x="56" y="316" fill="#94E997" font-size="15" font-weight="700" letter-spacing="2">GOOD TO GO</text>)"
-        R"(<text x="56" y="336" fill="#9AA0AB" font-size="11">CD master — within the target limits</text>)" +
-        kRings +
+        R"(<text x="40" y="90" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">FLAC · 44.1 kHz · 1 ch · 0:59 · 905 kbps</text>)" +
+        tiles(124,
+              {"-10.0 LUFS", "4.0 LU", "-0.2 dBTP", "-0.5 dBFS", "-13.0 dB", "12.5 dB", "9.8 dB"}) +
+        verdict(300, "#94E997", "GOOD TO GO", "CD master — within the target limits") + kRings +
         R"(<circle cx="585" cy="300" r="244.0" fill="none" stroke="#EA696E" stroke-width="1" stroke-dasharray="2 3"/>)" +
         paths("", "") + ending("-10.0");
     EXPECT_EQ(build_overview_svg(a, graphite("CD master", std::nullopt, -0.3f)), kExpected);
@@ -198,40 +159,16 @@ TEST(OverviewSvg, TruePeakOnlyTargetJudgesOnlyThePeak) {
 // Control characters from a tag would make the renderer refuse the whole
 // document; with no target found there is no verdict and no target ring.
 TEST(OverviewSvg, ControlCharactersInTheTitleAreReplacedWithoutATarget) {
-    FileAnalysis a;
-    a.name = "x.mp3";
-    a.codec = "MP3";
+    FileAnalysis a = card_track("x.mp3", {"MP3", 44100, 2, 204.5, 320},
+                                {-14.0, 5.5, -1.5f, -1.6f, -17.0f, 15.4f, 12.5f});
     a.points = {{0, -14.0f, -1.5f, -18.0f}};
     a.title = "Intro\x01\x1B[0m\tEnd";
-    a.bitrate_kbps = 320;
-    a.duration = 204.5;
-    a.integrated = -14.0;
-    a.loudness_range = 5.5;
-    a.true_peak_max = -1.5f;
-    a.sample_peak = -1.6f;
-    a.rms = -17.0f;
-    a.crest = 15.4f;
-    a.plr = 12.5f;
-    a.sample_rate = 44100;
-    a.channels = 2;
     const std::string kExpected =
         kHead +
         R"(<text x="40" y="64" fill="#E9EBEE" font-size="22" font-weight="700">Intro��[0m&#9;End</text>)"
-        R"(<text x="40" y="90" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">MP3 · 44.1 kHz · 2 ch · 3:25 · 320 kbps</text>)"
-        R"(<text x="40" y="124" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">INTEGRATED</text>)"
-        R"(<text x="175" y="124" fill="#94E997" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-14.0 LUFS</text>)"
-        R"(<text x="40" y="150" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">LOUDNESS RANGE</text>)"
-        R"(<text x="175" y="150" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">5.5 LU</text>)"
-        R"(<text x="40" y="176" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">TRUE PEAK</text>)"
-        R"(<text x="175" y="176" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-1.5 dBTP</text>)"
-        R"(<text x="40" y="202" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">SAMPLE PEAK</text>)"
-        R"(<text x="175" y="202" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-1.6 dBFS</text>)"
-        R"(<text x="40" y="228" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">RMS</text>)"
-        R"(<text x="175" y="228" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">-17.0 dB</text>)"
-        R"(<text x="40" y="254" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">CREST</text>)"
-        R"(<text x="175" y="254" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">15.4 dB</text>)"
-        R"(<text x="40" y="280" fill="#9AA0AB" font-size="10" font-family="JetBrains Mono, Menlo, monospace" letter-spacing="1.5">PLR</text>)"
-        R"(<text x="175" y="280" fill="#E9EBEE" font-size="14" font-family="JetBrains Mono, Menlo, monospace">12.5 dB</text>)" +
+        R"(<text x="40" y="90" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">MP3 · 44.1 kHz · 2 ch · 3:25 · 320 kbps</text>)" +
+        tiles(124, {"-14.0 LUFS", "5.5 LU", "-1.5 dBTP", "-1.6 dBFS", "-17.0 dB", "15.4 dB",
+                    "12.5 dB"}) +
         kRings + paths("M585.0 59.8 ", "M585.0 100.0 ") + ending("-14.0");
     EXPECT_EQ(build_overview_svg(a, graphite()), kExpected);
 }
