@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,12 @@
 
 #include "bench/checked_reporter.hpp"
 #include "ostrel-core/panel_kind.hpp"
-#include "ostrel-core/waterfall_settings.hpp"
 #include "ostrel-dsp/meter.hpp"
-#include "ostrel-targets/reference_target.hpp"
 #include "ostrel-ui/draw_module.hpp"
 #include "ostrel-ui/fonts.hpp"
-#include "ostrel-ui/modules_state.hpp"
 #include "ostrel-ui/panel_context.hpp"
-#include "ostrel-ui/sample_history.hpp"
-#include "ostrel-ui/theme.hpp"
+#include "ostrel-ui/panel_test_input.hpp"
+#include "ostrel-ui/panel_test_rig.hpp"
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/ui_context.hpp"
 
@@ -62,60 +58,30 @@ struct Screen {
 constexpr Screen kScreens[] = {{"1100x740", 1100, 740, 1.0f},
                                {"2560x1440_zoom0.7", 2560, 1440, 0.7f}};
 
-// Two tones a little apart in each channel over quiet noise.
-std::vector<StereoFrame> live_signal() {
-    const auto n = static_cast<std::size_t>(kRate * kSignalSeconds);
-    std::vector<StereoFrame> frames(n);
-    std::uint32_t seed = 2024;
-    const auto noise = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-    };
-    const double w1 = 2 * std::numbers::pi * 220.0 / kRate,
-                 w2 = 2 * std::numbers::pi * 3000 / kRate;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto t = static_cast<double>(i);
-        const auto l = static_cast<float>(0.4 * std::sin(w1 * t) + 0.1 * std::sin(w2 * t));
-        const auto r = static_cast<float>(0.3 * std::sin(w1 * t + 0.6) + 0.15 * std::sin(w2 * t));
-        frames[i] = {l + 0.02f * noise(), r + 0.02f * noise()};
-    }
-    return frames;
+PanelFixture streaming_fixture() {
+    PanelFixture f = panel_fixture_new();
+    f.target = streaming_target();
+    f.sample_rate = kRate;
+    return f;
 }
 
-ReferenceTarget streaming_target() {
-    ReferenceTarget t;
-    t.id = "bench-streaming";
-    t.name = "Streaming -14";
-    t.lufs = -14.0f;
-    t.true_peak_max_dbtp = -1.0f;
-    return t;
-}
-
-// What the editor keeps between frames, fed like the frame update feeds it.
+// What the editor keeps between frames, fed like the frame update feeds it:
+// two tones in noise, with a target selected.
 struct Live {
-    std::vector<StereoFrame> signal = live_signal();
+    std::vector<StereoFrame> signal =
+        two_tones_in_noise(static_cast<std::size_t>(kRate * kSignalSeconds), kRate);
     std::size_t at = 0;
     MeterEngine meter = meter_new(true, 0, kRate);
-    std::unique_ptr<ModulesState> state = std::make_unique<ModulesState>(modules_state_new());
-    std::unique_ptr<SampleHistory> history = std::make_unique<SampleHistory>();
-    MeterSnapshot snapshot = initial_meter_snapshot();
-    Theme theme = theme_by_name("aurora");
-    ReferenceTarget target = streaming_target();
-    WaterfallSettings waterfall;
-    bool fixed_colormap = false;
+    PanelFixture panels = streaming_fixture();
 };
 
-// One editor frame's audio through the meter, the sample history and
-// modules_update; the signal loops.
+// `frames` of audio through the meter, the sample history and
+// modules_update as one update; the signal loops.
 void feed(Live& live, std::size_t frames) {
     for (std::size_t done = 0; done < frames;) {
         if (live.at == live.signal.size()) live.at = 0;
         const std::size_t n = std::min(frames - done, live.signal.size() - live.at);
-        const auto chunk = std::span(live.signal).subspan(live.at, n);
-        for (const StereoFrame& f : chunk) meter_process_frame(live.meter, f[0], f[1]);
-        while (auto s = snapshot_ring_take(live.meter.snapshots)) live.snapshot = *s;
-        sample_history_append(*live.history, chunk);
-        modules_update(*live.state, chunk, live.snapshot, false, kRate, 0.0);
+        panel_fixture_feed(live.panels, live.meter, std::span(live.signal).subspan(live.at, n), n);
         live.at += n;
         done += n;
     }
@@ -150,9 +116,8 @@ Harness& harness(const Screen& screen) {
     return *h;
 }
 
-void draw_grid(Live& live, ImVec2 screen) {
-    const PanelContext context{live.snapshot, *live.history, live.theme,
-                               &live.target,  kRate,         nullptr};
+void draw_grid(PanelFixture& panels, ImVec2 screen) {
+    const PanelContext context = panel_fixture_context(panels);
     const int rows = (static_cast<int>(kAllPanelKinds.size()) + kColumns - 1) / kColumns;
     const ImVec2 cell((screen.x - kGap * (kColumns + 1)) / kColumns,
                       (screen.y - kGap * static_cast<float>(rows + 1)) / static_cast<float>(rows));
@@ -162,7 +127,8 @@ void draw_grid(Live& live, ImVec2 screen) {
             ImVec2(kGap + col * (cell.x + kGap), kGap + row * (cell.y + kGap)));
         ImGui::PushID(static_cast<int>(i));
         ImGui::BeginChild("panel", cell, false, kRegionFlags);
-        draw_module(*live.state, kAllPanelKinds[i], context, live.waterfall, live.fixed_colormap);
+        draw_module(*panels.state, kAllPanelKinds[i], context, panels.waterfall,
+                    panels.fixed_colormap);
         ImGui::EndChild();
         ImGui::PopID();
     }
@@ -181,7 +147,7 @@ PassOutput run_frame(Harness& h, bool panels) {
         ImGui::SetNextWindowSize(h.points);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::Begin("bench-root", nullptr, kRootFlags);
-        if (panels) draw_grid(h.live, h.points);
+        if (panels) draw_grid(h.live.panels, h.points);
         ImGui::End();
         ImGui::PopStyleVar();
     });

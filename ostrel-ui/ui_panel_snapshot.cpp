@@ -28,6 +28,7 @@
 #include "ostrel-ui/paint.hpp"
 #include "ostrel-ui/panel_frame.hpp"
 #include "ostrel-ui/panel_grid.hpp"
+#include "ostrel-ui/panel_test_input.hpp"
 #include "ostrel-ui/panel_test_rig.hpp"
 #include "ostrel-ui/png_file.hpp"
 
@@ -39,25 +40,9 @@ constexpr double kSeconds = 3.0;
 constexpr float kMargin = 12.0f;
 const ImVec2 kRegion{480, 300};
 
-// Two tones a little apart in each channel over quiet noise, so that every
-// panel has something to show.
+// Three seconds of the two tones, so that every panel has something to show.
 std::vector<StereoFrame> test_signal() {
-    const std::size_t n = static_cast<std::size_t>(kRate * kSeconds);
-    std::vector<StereoFrame> frames(n);
-    std::uint32_t seed = 12345;
-    auto noise = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-    };
-    const double w1 = 2 * std::numbers::pi * 220.0 / kRate,
-                 w2 = 2 * std::numbers::pi * 3000.0 / kRate;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i);
-        const float l = static_cast<float>(0.4 * std::sin(w1 * t) + 0.1 * std::sin(w2 * t));
-        const float r = static_cast<float>(0.3 * std::sin(w1 * t + 0.6) + 0.15 * std::sin(w2 * t));
-        frames[i] = {l + 0.02f * noise(), r + 0.02f * noise()};
-    }
-    return frames;
+    return two_tones_in_noise(static_cast<std::size_t>(kRate * kSeconds), kRate);
 }
 
 // Pink noise (-3 dB per octave from seeded white noise), partly correlated
@@ -174,15 +159,6 @@ void play_grid(PanelFixture& fixture, MeterEngine& meter, InstanceState& instanc
             panel_grid(instance, *fixture.state, panel_fixture_context(fixture));
         });
     }
-}
-
-ReferenceTarget streaming_target() {
-    ReferenceTarget t;
-    t.id = "snapshot-streaming";
-    t.name = "Streaming -14";
-    t.lufs = -14.0f;
-    t.true_peak_max_dbtp = -1.0f;
-    return t;
 }
 
 // A loaded track as the file analysis makes it: 3:30 of music whose
