@@ -3,11 +3,13 @@
 //
 // (1) Frame time: the GUI pass with every default panel plus the render into
 // an offscreen target on Mesa's software renderer, at 1100 x 740 and at
-// 1600 x 1500, and at 1100 x 740 with the Waterfall first in the layout
-// (there the default layout has it below the fold), median and 99th
-// percentile over 1000 frames, beside the same loop painting an empty frame. Between two frames a
-// -20 dBFS 1 kHz sine goes through process_block in blocks of 240 frames, 720 frames per 15 ms
-// frame, as the audio thread feeds the rings; that work is not timed. Measured in a child of this
+// 1600 x 1500, at 1100 x 740 with the Waterfall first in the layout (there
+// the default layout has it below the fold), and at 1100 x 740 painting
+// every tile of every frame (the partial repaint's reference): median and
+// 99th percentile over 1000 frames, beside the same loop painting an empty
+// frame. Between two frames a -20 dBFS 1 kHz sine goes through process_block
+// in blocks of 240 frames, 720 frames per 15 ms frame, as the audio thread
+// feeds the rings; that work is not timed. Measured in a child of this
 // program on all cores and in one restricted to cores 0 and 1 (taskset).
 //
 // (2) CPU: `ostrel --backend jack` with its window open under a private Xvfb,
@@ -68,13 +70,19 @@ struct Size {
     std::uint32_t width, height;
 };
 
-// A measured case: the window size, and whether the Waterfall comes first in
-// the layout (at 1100 x 740 the default layout has it below the fold).
+// A measured case: the window size, whether the Waterfall comes first in
+// the layout (at 1100 x 740 the default layout has it below the fold), and
+// whether every tile is painted every frame (the reference for the partial
+// repaint).
 struct FrameCase {
     Size size;
     bool waterfall_first;
+    bool every_tile;
 };
-constexpr FrameCase kCases[] = {{{1100, 740}, false}, {{1600, 1500}, false}, {{1100, 740}, true}};
+constexpr FrameCase kCases[] = {{{1100, 740}, false, false},
+                                {{1600, 1500}, false, false},
+                                {{1100, 740}, true, false},
+                                {{1100, 740}, false, true}};
 
 struct NullSetter final : fw::GuiContext {
     void begin_set_parameter(fw::Param&) override {}
@@ -91,6 +99,7 @@ struct Stats {
     // Of the last frame: the toolkit's triangles, and their area over the
     // framebuffer's, each clipped to its clip rectangle's bounds (overdraw).
     double triangles = 0, coverage = 0;
+    double in_part = 0;  // the share of frames painted in part
 };
 
 // The triangles of a draw list and the area they cover in pixels, each
@@ -152,6 +161,7 @@ Result<Stats, std::string> frame_times(WindowRenderer& r, UiContext& ui, Size si
                                        const std::function<bool()>& between) {
     std::vector<double> ms, pass_ms, render_ms;
     double t = 0, last_triangles = 0, last_coverage = 0;
+    const std::uint64_t in_part_before = r.frames_painted_in_part;
     for (int i = 0; i < kWarmup + kFrames; ++i) {
         if (!between()) return Err{std::string("process_block failed")};
         GuiInput input;
@@ -182,8 +192,13 @@ Result<Stats, std::string> frame_times(WindowRenderer& r, UiContext& ui, Size si
         render_ms.push_back(ms_between(passed, end));
     }
     std::sort(ms.begin(), ms.end());
-    return Stats{ms[ms.size() / 2], ms[ms.size() * 99 / 100], median(pass_ms),
-                 median(render_ms), last_triangles,           last_coverage};
+    return Stats{ms[ms.size() / 2],
+                 ms[ms.size() * 99 / 100],
+                 median(pass_ms),
+                 median(render_ms),
+                 last_triangles,
+                 last_coverage,
+                 double(r.frames_painted_in_part - in_part_before) / (kWarmup + kFrames)};
 }
 
 void put_waterfall_first(PluginObject& object) {
@@ -193,20 +208,21 @@ void put_waterfall_first(PluginObject& object) {
     order.insert(order.begin(), PanelKind::Waterfall);
 }
 
-// One line per case: "W H waterfall-first", the editor's median, p99, pass
-// and render medians, triangles and coverage, then the empty frame's median
-// and p99.
+// One line per case: "W H waterfall-first every-tile", the editor's median,
+// p99, pass and render medians, triangles, coverage and share painted in
+// part, then the empty frame's median and p99.
 Result<std::string, std::string> measure_frames() {
     std::string out;
     // The editor saves its defaults: each case starts from none.
     const char* given = std::getenv("XDG_CONFIG_HOME");
     const fs::path config = given ? fs::path(given) : fs::temp_directory_path();
     int n = 0;
-    for (const auto [size, waterfall_first] : kCases) {
+    for (const auto [size, waterfall_first, every_tile] : kCases) {
         const fs::path home = config / ("frames-" + std::to_string(n++));
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         WindowGraphicsOptions graphics = editor_graphics_options();
         graphics.present_mode = PresentMode::AutoNoVsync;
+        graphics.partial_repaint = !every_tile;
         auto renderer = window_renderer_new(Offscreen{}, graphics);
         if (!renderer) return Err{"no renderer: " + renderer.error()};
         PluginObject object = plugin_default();
@@ -230,23 +246,23 @@ Result<std::string, std::string> measure_frames() {
         ui_context_free(ui);
         if (!editor) return Err{"editor frame: " + editor.error()};
         if (!empty) return Err{"empty frame: " + empty.error()};
-        out += std::to_string(size.width) + " " + std::to_string(size.height) + " " +
-               std::to_string(int(waterfall_first)) + " " +
-               std::to_string(editor.value().median_ms) + " " +
-               std::to_string(editor.value().p99_ms) + " " +
-               std::to_string(editor.value().pass_median_ms) + " " +
-               std::to_string(editor.value().render_median_ms) + " " +
-               std::to_string(editor.value().triangles) + " " +
-               std::to_string(editor.value().coverage) + " " +
-               std::to_string(empty.value().median_ms) + " " +
-               std::to_string(empty.value().p99_ms) + "\n";
+        out +=
+            std::to_string(size.width) + " " + std::to_string(size.height) + " " +
+            std::to_string(int(waterfall_first)) + " " + std::to_string(int(every_tile)) + " " +
+            std::to_string(editor.value().median_ms) + " " + std::to_string(editor.value().p99_ms) +
+            " " + std::to_string(editor.value().pass_median_ms) + " " +
+            std::to_string(editor.value().render_median_ms) + " " +
+            std::to_string(editor.value().triangles) + " " +
+            std::to_string(editor.value().coverage) + " " + std::to_string(editor.value().in_part) +
+            " " + std::to_string(empty.value().median_ms) + " " +
+            std::to_string(empty.value().p99_ms) + "\n";
     }
     return out;
 }
 
 struct FrameFigures {
     Size size;
-    int waterfall_first = 0;
+    int waterfall_first = 0, every_tile = 0;
     Stats editor, empty;
 };
 
@@ -267,9 +283,10 @@ Result<std::vector<FrameFigures>, std::string> frames_in_child(const fs::path& h
     std::ifstream in(result);
     std::vector<FrameFigures> out;
     FrameFigures f;
-    while (in >> f.size.width >> f.size.height >> f.waterfall_first >> f.editor.median_ms >>
-           f.editor.p99_ms >> f.editor.pass_median_ms >> f.editor.render_median_ms >>
-           f.editor.triangles >> f.editor.coverage >> f.empty.median_ms >> f.empty.p99_ms) {
+    while (in >> f.size.width >> f.size.height >> f.waterfall_first >> f.every_tile >>
+           f.editor.median_ms >> f.editor.p99_ms >> f.editor.pass_median_ms >>
+           f.editor.render_median_ms >> f.editor.triangles >> f.editor.coverage >>
+           f.editor.in_part >> f.empty.median_ms >> f.empty.p99_ms) {
         out.push_back(f);
     }
     if (out.size() != std::size(kCases)) return Err{std::string("the frame figures are missing")};
@@ -424,14 +441,16 @@ int main(int argc, char** argv) {
         }
         for (const FrameFigures& f : frames.value()) {
             std::printf(
-                "editor frame %ux%u%s on %s (pass + render, llvmpipe, live input): median %.3f ms "
-                "p99 %.3f ms (pass %.3f ms, render %.3f ms; %.0f triangles covering the frame "
-                "%.1f times); empty frame median %.3f ms p99 %.3f ms\n",
+                "editor frame %ux%u%s%s on %s (pass + render, llvmpipe, live input): median %.3f "
+                "ms p99 %.3f ms (pass %.3f ms, render %.3f ms; %.0f triangles covering the frame "
+                "%.1f times; %.0f %% of frames painted in part); empty frame median %.3f ms p99 "
+                "%.3f ms\n",
                 f.size.width, f.size.height, f.waterfall_first ? " with the Waterfall first" : "",
-                run.name, f.editor.median_ms, f.editor.p99_ms, f.editor.pass_median_ms,
-                f.editor.render_median_ms, f.editor.triangles, f.editor.coverage, f.empty.median_ms,
+                f.every_tile ? " painting every tile" : "", run.name, f.editor.median_ms,
+                f.editor.p99_ms, f.editor.pass_median_ms, f.editor.render_median_ms,
+                f.editor.triangles, f.editor.coverage, 100 * f.editor.in_part, f.empty.median_ms,
                 f.empty.p99_ms);
-            if (run.cores && f.size.width == 1100) {
+            if (run.cores && f.size.width == 1100 && !f.every_tile) {
                 (f.waterfall_first ? waterfall : goal) = f.editor.p99_ms;
             }
         }

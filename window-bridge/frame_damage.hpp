@@ -18,7 +18,7 @@
 
 namespace ostrel {
 
-inline constexpr std::int32_t kDamageTile = 32;  // pixels
+inline constexpr std::int32_t kDamageTile = 16;  // pixels
 // Above this share of damaged tiles the whole frame is repainted: the
 // partial repaint's bookkeeping would cost more than it saves.
 inline constexpr double kFullRepaintShare = 0.6;

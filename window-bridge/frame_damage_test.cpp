@@ -20,7 +20,7 @@ bool operator==(const PixelRect& a, const PixelRect& b) {
 namespace {
 
 constexpr std::uint64_t kTexture = 3;
-constexpr std::uint32_t kW = 200, kH = 100;  // 7 x 4 tiles, the last ones cut
+constexpr std::uint32_t kW = 200, kH = 100;  // 13 x 7 tiles of 16, the last ones cut
 
 // One command of axis-aligned rectangles on a kW x kH display.
 struct Frame {
@@ -82,7 +82,7 @@ TEST(FrameDamage, RepaintsTheTilesWhoseDrawingChanged) {
         {"a shape at the cut edge",
          {kBackground, {40, 40, 50, 50}, {195, 90, 199, 99}},
          false,
-         {{192, 64, 8, 36}}},
+         {{192, 80, 8, 20}}},
         {"most tiles changed", {{0, 0, kW, kH - 10}, {40, 40, 50, 50}}, true, {}},
     };
     for (const Case& c : cases) {
