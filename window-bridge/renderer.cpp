@@ -298,10 +298,20 @@ void run_plan(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
 }
 
 // Whether the pixels painted into the target are still there at the next
-// frame, so that only what changed needs painting.
-bool keeps_pixels(const WindowRenderer& r) {
-    return r.options.partial_repaint &&
-           (std::holds_alternative<Offscreen>(r.target) || r.msaa_target || r.preserved);
+// frame, so that only what changed needs painting. A window surface whose
+// size changed (the window was resized before the frame's size followed)
+// has lost them.
+bool keeps_pixels(WindowRenderer& r) {
+    if (!r.options.partial_repaint) return false;
+    if (std::holds_alternative<Offscreen>(r.target) || r.msaa_target) return true;
+    if (!r.preserved) return false;
+    EGLint w = 0, h = 0;
+    eglQuerySurface(r.display, r.surface, EGL_WIDTH, &w);
+    eglQuerySurface(r.display, r.surface, EGL_HEIGHT, &h);
+    if (std::pair{w, h} == r.surface_size) return true;
+    r.surface_size = {w, h};
+    damage_forget(r.damage);
+    return true;
 }
 
 void paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,

@@ -81,6 +81,7 @@ struct WindowRenderer {
     bool surface_lost = false;
     // The window surface keeps its pixels across a swap.
     bool preserved = false;
+    std::pair<std::int32_t, std::int32_t> surface_size{0, 0};  // as last painted
     std::uint32_t sample_count = 0;
     std::pair<std::uint32_t, std::uint32_t> configured_size{0, 0};
     std::optional<MsaaTarget> msaa_target;
