@@ -153,16 +153,11 @@ TEST_F(EditorE2E, LoudnessReadsTheToneAndOverTargetShowsAfterResetAndALouderTone
     ASSERT_TRUE(loud) << "no OVER TARGET badge after the reset at -9 dBFS";
     const ScreenText* badge = loud->find("OVER TARGET");
     EXPECT_EQ(badge->color, rgba_of(theme.danger));
-    // The dump is written while a frame is built, before it reaches the
-    // screen: look again until the frame that holds the badge is shown.
-    int danger_pixels = 0;
-    for (int attempt = 0; attempt < 30 && danger_pixels <= 30; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(100ms);
-        const auto over = editor().shot("loudness-over-target");
-        ASSERT_TRUE(over);
-        danger_pixels = pixels_in_colour(*over, badge->rect, pixel_of(theme.danger));
-    }
-    EXPECT_GT(danger_pixels, 30) << "the badge's text is not drawn in the danger colour";
+    const auto danger_pixels =
+        pixels_in_colour_once_shown([&] { return editor().shot("loudness-over-target"); },
+                                    badge->rect, pixel_of(theme.danger), 30);
+    ASSERT_TRUE(danger_pixels) << "no screenshot";
+    EXPECT_GT(*danger_pixels, 30) << "the badge's text is not drawn in the danger colour";
 }
 
 TEST_F(EditorE2E, ZoomStepRescalesAndIsSaved) {

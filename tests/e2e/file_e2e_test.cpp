@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/e2e/live_editor.hpp"
 #include "tests/e2e/window_close.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -23,15 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<float> read_floats(const fs::path& p) {
-    const std::string bytes = read_all(p);
+    const std::string bytes = test::read_text(p);
     std::vector<float> v(bytes.size() / sizeof(float));
     std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
     return v;
@@ -241,7 +234,7 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     ASSERT_TRUE(t) << "the file was not analysed";
     editor_->shot("file-loaded");
     // The dialog was asked for audio files, in this order.
-    const std::string calls = read_all(home_ / "portal-calls.log");
+    const std::string calls = test::read_text(home_ / "portal-calls.log");
     EXPECT_NE(calls.find(R"("filters": [["Audio", [[0, "*.wav"], [0, "*.flac"], [0, "*.mp3"], )"
                          R"([0, "*.m4a"], [0, "*.aac"], [0, "*.ogg"], [0, "*.aiff"], )"
                          R"([0, "*.aif"], [0, "*.caf"]]]])"),
@@ -260,7 +253,8 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     ASSERT_TRUE(fs::exists(card));
     fs::copy_file(card, fs::path(OSTREL_SHOTS) / "tone.ostrel.png",
                   fs::copy_options::overwrite_existing);
-    EXPECT_NE(read_all(dir_->path() / "tone.ostrel.svg").find("tone.wav"), std::string::npos);
+    EXPECT_NE(test::read_text(dir_->path() / "tone.ostrel.svg").find("tone.wav"),
+              std::string::npos);
 
     click("Play");
     t = when([](const ScreenTexts& t) { return row_shows(t, "Pause"); });

@@ -1,8 +1,10 @@
 #include "tests/e2e/glyph_ink.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <tuple>
 
 namespace ostrel::e2e {
@@ -138,6 +140,19 @@ int pixels_in_colour(const Screenshot& shot, const PixelRect& rect, Pixel c) {
         const double off = std::hypot(pr - t * dr, pg - t * dg, pb - t * db);
         n += t >= 0.5 && off <= kColourLineSlack;
     });
+    return n;
+}
+
+std::optional<int> pixels_in_colour_once_shown(
+    const std::function<std::optional<Screenshot>()>& shoot, const PixelRect& rect, Pixel c,
+    int least) {
+    int n = 0;
+    for (int attempt = 0; attempt < 30 && n <= least; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto shot = shoot();
+        if (!shot) return std::nullopt;
+        n = pixels_in_colour(*shot, rect, c);
+    }
     return n;
 }
 

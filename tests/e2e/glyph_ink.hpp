@@ -1,6 +1,8 @@
 #pragma once
 // The ink of drawn text in a screenshot, for telling a real glyph from the
 // box (or question mark) a font draws for a character it lacks.
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "tests/e2e/screen_texts.hpp"
@@ -36,5 +38,13 @@ double falling_diagonal_share(const Ink& ink);
 // (the most common colour there): at least half way from the background to
 // `c`, and off that line by little.
 int pixels_in_colour(const Screenshot& shot, const PixelRect& rect, Pixel c);
+
+// The texts are dumped while a frame is built, before it is on screen:
+// screenshots from `shoot` 100 ms apart, 30 at most, until one has more
+// than `least` pixels in colour `c` in `rect`. The count in the last one;
+// none when a screenshot failed.
+std::optional<int> pixels_in_colour_once_shown(
+    const std::function<std::optional<Screenshot>()>& shoot, const PixelRect& rect, Pixel c,
+    int least);
 
 }  // namespace ostrel::e2e

@@ -6,21 +6,15 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <thread>
+
+#include "tests/support/text_file.hpp"
 
 namespace ostrel::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // JACK keeps a registry of eight servers and frees the entry of one that
 // died without stopping (a killed test) only when a server of the same name
@@ -125,6 +119,6 @@ std::optional<Screenshot> LiveEditor::shot(const std::string& name) {
     return screen_.capture(window_, std::string(OSTREL_SHOTS) + "/" + name + ".png");
 }
 
-std::string LiveEditor::defaults_text() const { return read_all(defaults_path()); }
+std::string LiveEditor::defaults_text() const { return test::read_text(defaults_path()); }
 
 }  // namespace ostrel::e2e

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -21,6 +19,7 @@
 #include "tests/e2e/glyph_ink.hpp"
 #include "tests/e2e/grid_on_screen.hpp"
 #include "tests/e2e/live_editor_suite.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -80,11 +79,6 @@ bool type_into(int x, int y, const std::string& text) {
     return key_press("ctrl+a") && keyboard_type(text);
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::vector<std::string> user_ids(const fs::path& targets_json) {
     std::vector<std::string> ids;
     for (const ReferenceTarget& t : target_store_load(targets_json).users) ids.push_back(t.id);
@@ -93,7 +87,7 @@ std::vector<std::string> user_ids(const fs::path& targets_json) {
 
 std::optional<LayoutPresetFile> saved_presets(const fs::path& layouts_json) {
     if (!fs::exists(layouts_json)) return std::nullopt;
-    return settings_from_text<LayoutPresetFile>(read_file(layouts_json));
+    return settings_from_text<LayoutPresetFile>(test::read_text(layouts_json));
 }
 
 ReferenceTarget user_target(std::string id, std::string name, float lufs) {
@@ -260,7 +254,7 @@ TEST_F(TargetsE2E, ANewTargetIsStoredSelectedJudgedAndStillSelectedAfterARestart
     EXPECT_FALSE(saved->find("empty = peaks only")) << "the form stayed open";
     const TargetStore store = target_store_load(targets_json());
     ASSERT_FALSE(store.load_error);
-    ASSERT_EQ(store.users.size(), 1u) << read_file(targets_json());
+    ASSERT_EQ(store.users.size(), 1u) << test::read_text(targets_json());
     const ReferenceTarget& made = store.users.front();
     EXPECT_EQ(made.id, "quiet-mix");
     EXPECT_EQ(made.name, "Quiet Mix");
@@ -282,15 +276,10 @@ TEST_F(TargetsE2E, ANewTargetIsStoredSelectedJudgedAndStillSelectedAfterARestart
     ASSERT_TRUE(over) << "no OVER TARGET badge against the new target";
     const ScreenText* badge = over->find("OVER TARGET");
     EXPECT_EQ(badge->color, rgba_of(theme.danger));
-    // The dump is written while a frame is built, before it is on screen.
-    int danger_pixels = 0;
-    for (int attempt = 0; attempt < 30 && danger_pixels <= 30; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(100ms);
-        const auto shot = editor().shot("target-over");
-        ASSERT_TRUE(shot);
-        danger_pixels = pixels_in_colour(*shot, badge->rect, pixel_of(theme.danger));
-    }
-    EXPECT_GT(danger_pixels, 30) << "the badge's text is not drawn in the danger colour";
+    const auto danger_pixels = pixels_in_colour_once_shown(
+        [&] { return editor().shot("target-over"); }, badge->rect, pixel_of(theme.danger), 30);
+    ASSERT_TRUE(danger_pixels) << "no screenshot";
+    EXPECT_GT(*danger_pixels, 30) << "the badge's text is not drawn in the danger colour";
 
     ASSERT_NO_FATAL_FAILURE(restart());
     const auto again = editor().texts_when(
@@ -314,7 +303,7 @@ TEST_F(TargetsE2E, ANumberThatIsNotFiniteIsRefusedAndNothingIsSaved) {
     EXPECT_TRUE(combo_shows(*refused, "Spotify"));
     editor().shot("target-nan-refused");
     // The frame that showed the refusal carried no upsert.
-    EXPECT_FALSE(fs::exists(targets_json())) << read_file(targets_json());
+    EXPECT_FALSE(fs::exists(targets_json())) << test::read_text(targets_json());
 }
 
 TEST_F(TargetsE2E, DeleteRemovesOnlyItsTargetFromTheFile) {
@@ -347,7 +336,7 @@ TEST_F(TargetsE2E, DeleteRemovesOnlyItsTargetFromTheFile) {
 
     EXPECT_TRUE(eventually(
         [&] { return user_ids(targets_json()) == std::vector<std::string>{"keep-me"}; }, 5s))
-        << read_file(targets_json());
+        << test::read_text(targets_json());
     EXPECT_TRUE(editor().texts_when([](const ScreenTexts& t) {
         return !t.find("Drop Me") && t.find("Keep Me");
     })) << "the deleted row is still listed";
@@ -393,7 +382,7 @@ TEST_F(TargetsE2E, ASavedPresetIsWrittenReLaysTheGridAfterCompactAndIsListedAfte
             return file && !file->presets.empty();
         },
         5s))
-        << read_file(layouts_json());
+        << test::read_text(layouts_json());
     ASSERT_TRUE(file);
     ASSERT_EQ(file->presets.size(), 1u);
     EXPECT_EQ(file->presets.front().name, "Six across");

@@ -16,6 +16,7 @@
 #include "tests/e2e/live_editor.hpp"
 #include "tests/e2e/window_close.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/text_file.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -26,13 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kLink = "https://example.org/ostrel/releases/0.7.0";
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 constexpr int kWidth = 1100, kHeight = 740;
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::uint64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -55,7 +49,7 @@ bool shows_update(const ScreenTexts& t) {
 // The recorded check: "last_check_unix" when "update.json" holds it with
 // "enabled" true.
 std::optional<std::uint64_t> recorded_check(const fs::path& file) {
-    const std::string text = read_all(file);
+    const std::string text = test::read_text(file);
     std::smatch m;
     if (!std::regex_search(text, m, std::regex(R"("last_check_unix": (\d+))"))) return std::nullopt;
     if (text.find("\"enabled\": true") == std::string::npos) return std::nullopt;
@@ -77,7 +71,7 @@ class UpdateE2E : public ::testing::Test {
                      std::chrono::seconds(60));
         setup_error_ = made.status == 0 ? "" : "openssl: " + made.output;
         bundle_ = new fs::path(root / "ca-bundle.crt");
-        std::ofstream(*bundle_) << read_all(kSystemBundle) << "\n" << read_all(cert);
+        std::ofstream(*bundle_) << test::read_text(kSystemBundle) << "\n" << test::read_text(cert);
         https_ = new SupervisedChild({"/usr/bin/python3", OSTREL_MANIFEST_SERVER, root.string(),
                                       cert.string(), key.string()},
                                      environment_with({}), root / "server.log");
@@ -85,7 +79,7 @@ class UpdateE2E : public ::testing::Test {
         www_ = new fs::path(root / "www");
         const bool up = eventually([&] { return fs::exists(root / "ports"); }, 20s);
         if (!up && setup_error_.empty()) setup_error_ = "no HTTPS server: " + https_->output();
-        std::istringstream ports(read_all(root / "ports"));
+        std::istringstream ports(test::read_text(root / "ports"));
         std::string label;
         ports >> label >> https_port_ >> label >> silent_port_;
     }
@@ -127,7 +121,7 @@ class UpdateE2E : public ::testing::Test {
     }
 
     static bool server_logged(const std::string& line) {
-        std::istringstream in(read_all(*requests_));
+        std::istringstream in(test::read_text(*requests_));
         for (std::string l; std::getline(in, l);)
             if (l == line) return true;
         return false;
@@ -139,7 +133,7 @@ class UpdateE2E : public ::testing::Test {
     void expect_nothing_for(std::chrono::milliseconds span) {
         const auto until = Clock::now() + span;
         while (Clock::now() < until) {
-            ASSERT_FALSE(fs::exists(update_json())) << read_all(update_json());
+            ASSERT_FALSE(fs::exists(update_json())) << test::read_text(update_json());
             const auto t = editor_->texts();
             ASSERT_FALSE(t && shows_update(*t));
             std::this_thread::sleep_for(100ms);
@@ -202,7 +196,7 @@ TEST_P(UpdateManifest, ShowsAndRecordsOnlyWhatAWholeManifestSays) {
     }
     ASSERT_TRUE(eventually([&] { return fs::exists(update_json()); }, 10s));
     const auto recorded = recorded_check(update_json());
-    ASSERT_TRUE(recorded) << read_all(update_json());
+    ASSERT_TRUE(recorded) << test::read_text(update_json());
     EXPECT_GE(*recorded, before);
     EXPECT_LE(*recorded, unix_now());
 
@@ -248,7 +242,7 @@ TEST_F(UpdateE2E, AnEmptyNoUpdateCheckVariableSwitchesTheCheckOff) {
 
 TEST_F(UpdateE2E, AServerThatNeverAnswersLeavesTheEditorRunningAndClosingExitsAtOnce) {
     auto silent_connections = [] {
-        std::istringstream in(read_all(*requests_));
+        std::istringstream in(test::read_text(*requests_));
         int n = 0;
         for (std::string l; std::getline(in, l);) n += l == "silent";
         return n;
