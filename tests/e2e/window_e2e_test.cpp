@@ -14,13 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/e2e/window_close.hpp"
+#include "tests/support/text_file.hpp"
 
 // Xlib last: its macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -73,11 +74,6 @@ App start_app(const std::string& name, std::vector<std::string> extra_env) {
     if (posix_spawn(&app.pid, bin.c_str(), &fa, nullptr, argv, envp.data()) != 0) app.pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     return app;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The exit status, or none when the process is still running after `limit`.
@@ -169,7 +165,7 @@ Shot screenshot(Window w, const std::string& name) {
     run("convert " + base + ".xwd " + base + ".png");
     run("convert " + base + ".xwd -depth 8 rgb:" + base + ".rgb");
     const auto [width, height] = xwininfo_size(w);
-    return {width, height, read_file(base + ".rgb")};
+    return {width, height, ostrel::test::read_text(base + ".rgb")};
 }
 
 // Columns of a row where the first selected (blue-tinted) button is drawn:
@@ -185,18 +181,6 @@ std::vector<int> selected_columns(const Shot& s, int y) {
         if (tinted) xs.push_back(x);
     }
     return xs;
-}
-
-void close_window(Display* d, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XFlush(d);
 }
 
 void click(Display* d, Window w, int x, int y) {
@@ -228,7 +212,7 @@ TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
     app = start_app("bar", {});
     ASSERT_GT(app.pid, 0);
     const auto w = find_window(display, "Ostrel", 15s);
-    ASSERT_TRUE(w) << read_file(app.stderr_path);
+    ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
     EXPECT_EQ(xwininfo_size(*w), (std::pair{1100, 740}));
     std::this_thread::sleep_for(1500ms);
 
@@ -264,10 +248,10 @@ TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
     EXPECT_GT(pre.front(), post.back()) << "Pre (sidechain) is not selected after the click";
 
     const auto t0 = Clock::now();
-    close_window(display, *w);
+    ASSERT_TRUE(ostrel::e2e::close_window(*w));
     const auto status = wait_exit(app.pid, 2000ms);
     ASSERT_TRUE(status) << "still running 2 s after the close";
-    EXPECT_EQ(*status, 0) << read_file(app.stderr_path);
+    EXPECT_EQ(*status, 0) << ostrel::test::read_text(app.stderr_path);
     EXPECT_LT(Clock::now() - t0, 2s);
     app.pid = -1;
 }
@@ -276,17 +260,18 @@ TEST_F(WindowE2E, AutoResizeSelfTestResizesTwiceAndTraces) {
     app = start_app("resize", {"OSTREL_AUTO_RESIZE=1"});
     ASSERT_GT(app.pid, 0);
     const auto w = find_window(display, "Ostrel", 15s);
-    ASSERT_TRUE(w) << read_file(app.stderr_path);
-    EXPECT_TRUE(wait_size(*w, {760, 560}, 15s)) << read_file(app.stderr_path);
-    EXPECT_TRUE(wait_size(*w, {1500, 950}, 15s)) << read_file(app.stderr_path);
+    ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
+    EXPECT_TRUE(wait_size(*w, {760, 560}, 15s)) << ostrel::test::read_text(app.stderr_path);
+    EXPECT_TRUE(wait_size(*w, {1500, 950}, 15s)) << ostrel::test::read_text(app.stderr_path);
     std::this_thread::sleep_for(300ms);
     screenshot(*w, "after-auto-resize");
-    close_window(display, *w);
+    ASSERT_TRUE(ostrel::e2e::close_window(*w));
     const auto status = wait_exit(app.pid, 2000ms);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     app.pid = -1;
-    EXPECT_THAT(read_file(app.stderr_path), ::testing::HasSubstr("[resize-debug] frame 60 "));
+    EXPECT_THAT(ostrel::test::read_text(app.stderr_path),
+                ::testing::HasSubstr("[resize-debug] frame 60 "));
 }
 
 TEST_F(WindowE2E, GpuThatCannotStartEndsTheProcessWithTheMessage) {
@@ -297,7 +282,7 @@ TEST_F(WindowE2E, GpuThatCannotStartEndsTheProcessWithTheMessage) {
     ASSERT_TRUE(status) << "the process stayed without a window";
     EXPECT_NE(*status, 0);
     app.pid = -1;
-    const std::string err = read_file(app.stderr_path);
+    const std::string err = ostrel::test::read_text(app.stderr_path);
     EXPECT_THAT(err, ::testing::HasSubstr("the GPU renderer could not be set up: "));
     EXPECT_THAT(err, ::testing::HasSubstr("the GPU could not be initialised: "));
 }
