@@ -1,8 +1,6 @@
 # The file road on screen: the real program under Xvfb with a private
 # session bus, a fake desktop portal answering the file dialog, and a JACK
 # recorder of our own on its outputs.
-add_executable(ostrel_test_jack_recorder ${CMAKE_CURRENT_LIST_DIR}/jack_recorder.cpp)
-target_link_libraries(ostrel_test_jack_recorder PRIVATE PkgConfig::JACK)
 ostrel_e2e_suite(file_e2e_test SCREEN 1920x1600 TIMEOUT 600 SHOTS file-shots TONE PRIVATE_SHM
   SOURCES file_e2e_test.cpp live_editor.cpp screen_texts.cpp supervised_child.cpp window_close.cpp
     x11_screen.cpp

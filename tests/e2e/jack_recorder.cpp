@@ -15,19 +15,20 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/e2e/jack_test_client.hpp"
+
 namespace {
 
 // About 10 s of stereo frames at 48 kHz between two drains.
 constexpr std::size_t kRingBytes = 1 << 22;
 
 struct Recorder {
-    jack_port_t* in[2] = {nullptr, nullptr};
+    ostrel::e2e::JackStereoPorts in{};
     jack_ringbuffer_t* ring = nullptr;
 };
 
 volatile sig_atomic_t g_stop = 0;
 void on_stop(int) { g_stop = 1; }
-void quiet(const char*) {}
 
 int process(jack_nframes_t n, void* arg) {
     auto* r = static_cast<Recorder*>(arg);
@@ -39,18 +40,6 @@ int process(jack_nframes_t n, void* arg) {
         jack_ringbuffer_write(r->ring, reinterpret_cast<const char*>(frame), sizeof frame);
     }
     return 0;
-}
-
-jack_client_t* open_client(const std::string& name, const std::string& server) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const auto flags = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-    while (true) {
-        jack_status_t status;
-        if (jack_client_t* c = jack_client_open(name.c_str(), flags, &status, server.c_str()))
-            return c;
-        if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
 }
 
 void drain(jack_ringbuffer_t* ring, std::FILE* out) {
@@ -79,25 +68,18 @@ int main(int argc, char** argv) {
     }
     signal(SIGINT, on_stop);
     signal(SIGTERM, on_stop);
-    jack_set_error_function(&quiet);
-    jack_set_info_function(&quiet);
     std::FILE* out = std::fopen(out_path.c_str(), "wb");
-    jack_client_t* client = out ? open_client(name, server) : nullptr;
+    jack_client_t* client =
+        out ? ostrel::e2e::jack_test_client_open(name, server, std::chrono::seconds(10)) : nullptr;
     if (!client) {
         std::fprintf(stderr, "no JACK server \"%s\" or no output file\n", server.c_str());
         return 1;
     }
     Recorder rec;
     rec.ring = jack_ringbuffer_create(kRingBytes);
-    rec.in[0] = jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    rec.in[1] = jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    if (!rec.in[0] || !rec.in[1] || jack_set_process_callback(client, process, &rec) != 0 ||
-        jack_activate(client) != 0) {
-        std::fprintf(stderr, "could not start the JACK client\n");
-        jack_client_close(client);
+    if (!ostrel::e2e::jack_test_client_start(client, {"in_1", "in_2"}, JackPortIsInput, process,
+                                             &rec, rec.in))
         return 1;
-    }
-    std::fprintf(stderr, "ready\n");
     while (!g_stop) {
         drain(rec.ring, out);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

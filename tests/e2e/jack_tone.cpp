@@ -25,6 +25,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/e2e/jack_test_client.hpp"
+
 namespace {
 
 struct ToneOptions {
@@ -86,7 +88,7 @@ struct Tone {
     double increment = 0.0;  // cycles per frame
     bool pink = false;
     PinkNoise noise;
-    jack_port_t* out[2] = {nullptr, nullptr};
+    ostrel::e2e::JackStereoPorts out{};
 };
 
 float next_sample(Tone& t) {
@@ -102,7 +104,6 @@ volatile sig_atomic_t g_switch = 0;
 
 void on_stop(int) { g_stop = 1; }
 void on_switch(int) { g_switch = 1; }
-void quiet(const char*) {}
 
 float amplitude_of(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
@@ -141,20 +142,6 @@ std::optional<ToneOptions> parse(int argc, char** argv) {
     return o;
 }
 
-// The server may still be starting: try until the deadline.
-jack_client_t* open_client(const ToneOptions& o) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(o.wait_seconds);
-    jack_options_t flags = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-    while (true) {
-        jack_status_t status;
-        if (jack_client_t* c = jack_client_open(o.name.c_str(), flags, &status, o.server.c_str()))
-            return c;
-        if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,10 +156,9 @@ int main(int argc, char** argv) {
     signal(SIGINT, on_stop);
     signal(SIGTERM, on_stop);
     signal(SIGUSR1, on_switch);
-    jack_set_error_function(&quiet);
-    jack_set_info_function(&quiet);
 
-    jack_client_t* client = open_client(*options);
+    jack_client_t* client = ostrel::e2e::jack_test_client_open(
+        options->name, options->server, std::chrono::duration<double>(options->wait_seconds));
     if (!client) {
         std::fprintf(stderr, "no JACK server \"%s\"\n", options->server.c_str());
         return 1;
@@ -182,15 +168,9 @@ int main(int argc, char** argv) {
     tone.increment = options->freq / jack_get_sample_rate(client);
     tone.pink = options->pink;
     if (tone.pink) tone.noise = pink_noise_new();
-    tone.out[0] = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    tone.out[1] = jack_port_register(client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    if (!tone.out[0] || !tone.out[1] || jack_set_process_callback(client, process, &tone) != 0 ||
-        jack_activate(client) != 0) {
-        std::fprintf(stderr, "could not start the JACK client\n");
-        jack_client_close(client);
+    if (!ostrel::e2e::jack_test_client_start(client, {"out_1", "out_2"}, JackPortIsOutput, process,
+                                             &tone, tone.out))
         return 1;
-    }
-    std::fprintf(stderr, "ready\n");
     while (!g_stop) {
         if (g_switch) {
             g_switch = 0;
