@@ -94,13 +94,15 @@ RepaintPlan repaint_plan(const ImDrawData& dd, const FrameLook& look, const Fram
             triangle += triangles;
             if (is_empty(clip) || cmd.ElemCount == 0) continue;
             if (!look.texture_version(texture_id_of(cmd.TextureId))) continue;
-            runs.clear();
-            draw_runs(list, cmd, look.white_texel, ppp, runs);
             const CommandPlace place{list, cmd, vbase + static_cast<std::int32_t>(cmd.VtxOffset),
                                      spans};
+            // The runs are found only for a command that meets a rectangle.
+            runs.clear();
             for (const PixelRect& r : rects) {
                 const PixelRect scissor = intersect(clip, r);
-                if (!is_empty(scissor)) add_triangles(plan, place, runs, scissor, tiles_of(r));
+                if (is_empty(scissor)) continue;
+                if (runs.empty()) draw_runs(list, cmd, look.white_texel, ppp, runs);
+                add_triangles(plan, place, runs, scissor, tiles_of(r));
             }
         }
         vbase += list.VtxBuffer.Size;
