@@ -190,7 +190,8 @@ void paint_callback(const Painter& p, PaintCallback callback) {
     // Added even when clipped away: the renderer still runs its prepare step,
     // which may carry data the callback must not lose.
     p.list->PushClipRect(p.clip.Min, p.clip.Max, false);
-    ui_add_paint_callback(ui(), p.list, callback.min, callback.max, std::move(callback.hook));
+    ui_add_paint_callback(ui(), p.list, callback.min, callback.max, std::move(callback.hook),
+                          callback.reach);
     p.list->PopClipRect();
 }
 

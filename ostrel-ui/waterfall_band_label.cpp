@@ -4,6 +4,7 @@
 
 #include "ostrel-ui/frequency_scale.hpp"
 #include "ostrel-ui/modules_state.hpp"
+#include "ostrel-ui/waterfall_reach.hpp"
 
 namespace ostrel {
 namespace {
@@ -35,17 +36,8 @@ std::optional<ImVec2> waterfall_band_anchor(const Mat4& mvp, std::int32_t band,
                                             const ImRect& plot) noexcept {
     const float last = static_cast<float>(kWaterfallBands - 1);
     const float px = (static_cast<float>(band) / last - 0.5f) * kSurfaceWidth;
-    const float p[4] = {px, kAnchorHeight, kNewestRowZ, 1.0f};
-    float clip[4] = {0, 0, 0, 0};
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) clip[row] += mvp[col * 4 + row] * p[col];
-    }
-    const float w = clip[3];
-    if (!(w > 0)) return std::nullopt;
-    const ImVec2 centre = plot.GetCenter();
-    const ImVec2 at(centre.x + clip[0] / w * plot.GetWidth() / 2,
-                    centre.y - clip[1] / w * plot.GetHeight() / 2);
-    if (!inside_with_edges(plot, at)) return std::nullopt;
+    const auto at = waterfall_on_plot(mvp, {px, kAnchorHeight, kNewestRowZ}, plot);
+    if (!at || !inside_with_edges(plot, *at)) return std::nullopt;
     return at;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "framework/logger.hpp"
+#include "ostrel-ui/waterfall_reach.hpp"
 #include "window-bridge/gl_program.hpp"
 
 namespace ostrel {
@@ -204,7 +205,9 @@ WaterfallFrame waterfall_frame(ModulesState& state, const WaterfallSettings& set
 }
 
 PaintCallback waterfall_callback_new(ImRect rect, WaterfallCallback callback) {
-    return {rect.Min, rect.Max, std::make_shared<WaterfallHook>(std::move(callback))};
+    const ImRect reach = waterfall_reach(callback.uniforms.mvp, callback.uniforms.fog[3], rect);
+    return {rect.Min, rect.Max, std::make_shared<WaterfallHook>(std::move(callback)),
+            std::pair{reach.Min, reach.Max}};
 }
 
 WaterfallResources::WaterfallResources(WaterfallResources&& other) noexcept

@@ -59,7 +59,8 @@ struct WaterfallFrame {
 WaterfallFrame waterfall_frame(ModulesState& state, const WaterfallSettings& settings,
                                ImVec2 rect_size, const Theme& theme);
 
-// The paint callback over `rect` (points) that carries the record.
+// The paint callback over `rect` (points) that carries the record; it
+// reaches only where the surface's box lands on the rectangle.
 PaintCallback waterfall_callback_new(ImRect rect, WaterfallCallback callback);
 
 // GL object names without the GL headers.

@@ -166,9 +166,7 @@ FrameDamage frame_damage(DamageState& state, const ImDrawData& dd, const FrameLo
                 const auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData);
                 if (!look.callbacks || index == 0 || index > look.callbacks->size()) continue;
                 const PaintCallback& cb = (*look.callbacks)[index - 1];
-                const PixelRect vp =
-                    to_pixels(cb.min, cb.max, dd, look.pixels_per_point, kPixelLimit);
-                const TileSpan span = tiles_of(intersect(clip, vp));
+                const TileSpan span = tiles_of(paint_pixels(cb, clip, dd, look.pixels_per_point));
                 if (!span.empty()) grid.fold(span, mix(frame, index));
                 continue;
             }

@@ -3,8 +3,10 @@
 // a draw list; the renderer runs its three steps each frame it paints.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 #include <imgui.h>
 
@@ -68,6 +70,10 @@ class GpuPaintHook {
 struct PaintCallback {
     ImVec2 min, max;  // points
     std::shared_ptr<GpuPaintHook> hook;
+    // Where the drawing can reach (points, min and max), when it is known
+    // to cover less than the rectangle: the rest is neither drawn into nor
+    // repainted with it.
+    std::optional<std::pair<ImVec2, ImVec2>> reach = std::nullopt;
 };
 
 // The draw-list callback that marks a paint callback; its user data is the

@@ -31,4 +31,10 @@ PixelRect clip_pixels(const ImDrawCmd& cmd, const ImDrawData& dd, float ppp, std
     return intersect(r, {0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)});
 }
 
+PixelRect paint_pixels(const PaintCallback& cb, PixelRect clip, const ImDrawData& dd, float ppp) {
+    const PixelRect drawn = intersect(clip, to_pixels(cb.min, cb.max, dd, ppp, kPixelLimit));
+    if (!cb.reach) return drawn;
+    return intersect(drawn, to_pixels(cb.reach->first, cb.reach->second, dd, ppp, kPixelLimit));
+}
+
 }  // namespace ostrel

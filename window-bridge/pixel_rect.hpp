@@ -23,4 +23,8 @@ inline bool is_empty(PixelRect r) { return r.width <= 0 || r.height <= 0; }
 PixelRect clip_pixels(const ImDrawCmd& cmd, const ImDrawData& dd, float ppp, std::uint32_t w,
                       std::uint32_t h);
 
+// Where a paint callback may draw: its rectangle within `clip`, cut to its
+// reach when it has one. The viewport stays the whole rectangle.
+PixelRect paint_pixels(const PaintCallback& cb, PixelRect clip, const ImDrawData& dd, float ppp);
+
 }  // namespace ostrel

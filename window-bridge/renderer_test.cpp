@@ -234,6 +234,21 @@ TEST_F(RendererTest, CallbackPastTheFramebufferEdgeKeepsItsWholeViewport) {
     }
 }
 
+// A callback that knows it covers less than its rectangle draws (and is
+// repainted) only there.
+TEST_F(RendererTest, CallbackDrawsOnlyWithinItsReach) {
+    auto hook = std::make_shared<RecordingHook>();
+    paint([&](ImDrawList* dl) {
+        ui_add_paint_callback(*ctx, dl, {8, 8}, {40, 40}, hook,
+                              std::pair{ImVec2(16, 16), ImVec2(32, 24)});
+    });
+    EXPECT_EQ(hook->info.viewport.width, 32);  // the drawing keeps its proportions
+    EXPECT_EQ(at(16, 16), kBlue);
+    EXPECT_EQ(at(31, 23), kBlue);
+    EXPECT_EQ(at(12, 12), kBlack);
+    EXPECT_EQ(at(20, 30), kBlack);
+}
+
 // Holds a GL texture and notes, when it goes, whether its context was still
 // current to delete it.
 struct ContextBoundObject {

@@ -74,8 +74,9 @@ RepaintPlan repaint_plan(const ImDrawData& dd, const FrameLook& look, const Fram
                 RepaintStep s = step(StepKind::Paint);
                 s.viewport = to_pixels(cb.min, cb.max, dd, ppp, kPixelLimit);
                 s.callback = index - 1;
+                const PixelRect drawn = paint_pixels(cb, clip, dd, ppp);
                 for (const PixelRect& r : rects) {
-                    s.scissor = intersect(intersect(clip, s.viewport), r);
+                    s.scissor = intersect(drawn, r);
                     if (!is_empty(s.scissor)) plan.steps.push_back(s);
                 }
                 continue;

@@ -55,8 +55,9 @@ UiContext& ui() {
 }
 
 void ui_add_paint_callback(UiContext& ctx, ImDrawList* list, ImVec2 min, ImVec2 max,
-                           std::shared_ptr<GpuPaintHook> hook) {
-    ctx.paint_callbacks.push_back({min, max, std::move(hook)});
+                           std::shared_ptr<GpuPaintHook> hook,
+                           std::optional<std::pair<ImVec2, ImVec2>> reach) {
+    ctx.paint_callbacks.push_back({min, max, std::move(hook), reach});
     list->AddCallback(
         paint_callback_marker,
         reinterpret_cast<void*>(static_cast<std::uintptr_t>(ctx.paint_callbacks.size())));

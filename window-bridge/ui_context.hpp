@@ -83,9 +83,11 @@ inline void ui_send_viewport(UiContext& ctx, ViewportCommand cmd) {
     ctx.viewport_commands.push_back(cmd);
 }
 
-// Registers a paint callback over [min, max] (points) in the draw list.
+// Registers a paint callback over [min, max] (points) in the draw list,
+// drawing only within `reach` when given.
 void ui_add_paint_callback(UiContext& ctx, ImDrawList* list, ImVec2 min, ImVec2 max,
-                           std::shared_ptr<GpuPaintHook> hook);
+                           std::shared_ptr<GpuPaintHook> hook,
+                           std::optional<std::pair<ImVec2, ImVec2>> reach = std::nullopt);
 
 // Transient per-context memory by id; made from init on first use.
 template <class T>
