@@ -192,7 +192,7 @@ TEST_F(EditorE2E, ThemeComboRepaintsTheBackground) {
     // The corner of the central area, outside its insets.
     EXPECT_TRUE(near_colour(shot->at(4, 4), aurora.bg0));
     ASSERT_TRUE(click_on(texts.find("aurora")));
-    const auto menu = editor().texts_when([](const ScreenTexts& t) { return t.find("ember"); });
+    const auto menu = editor().texts_with_settled("ember");
     ASSERT_TRUE(menu) << "the theme menu did not open";
     ASSERT_TRUE(click_on(menu->find("ember")));
     EXPECT_TRUE(eventually(

@@ -114,6 +114,26 @@ std::optional<ScreenTexts> LiveEditor::texts_when(
     return found;
 }
 
+std::optional<ScreenTexts> LiveEditor::texts_with_settled(const std::string& text,
+                                                          std::chrono::milliseconds limit) const {
+    constexpr auto kSteady = 300ms;
+    std::optional<PixelRect> before;
+    auto since = std::chrono::steady_clock::now();
+    return texts_when(
+        [&](const ScreenTexts& t) {
+            const ScreenText* found = t.find(text);
+            if (!found) return false;
+            const PixelRect r = found->rect;
+            const auto now = std::chrono::steady_clock::now();
+            if (!before || before->x0 != r.x0 || before->y0 != r.y0 || before->x1 != r.x1 ||
+                before->y1 != r.y1)
+                since = now;
+            before = r;
+            return now - since >= kSteady;
+        },
+        limit);
+}
+
 std::optional<Screenshot> LiveEditor::shot(const std::string& name) {
     fs::create_directories(OSTREL_SHOTS);
     return screen_.capture(window_, std::string(OSTREL_SHOTS) + "/" + name + ".png");

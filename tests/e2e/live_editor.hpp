@@ -67,6 +67,12 @@ class LiveEditor {
     // The newest dump for which `done` holds, or none after `limit`.
     std::optional<ScreenTexts> texts_when(const std::function<bool(const ScreenTexts&)>& done,
                                           std::chrono::milliseconds limit = 10s) const;
+    // The newest dump once `text` has stood in one place for 300 ms: a popup
+    // is laid out over its first frames, and the layout shifts again when
+    // the fonts of new sizes are baked, so an item clicked where it first
+    // showed may have moved.
+    std::optional<ScreenTexts> texts_with_settled(const std::string& text,
+                                                  std::chrono::milliseconds limit = 10s) const;
     // A screenshot, kept as <shots>/<name>.png.
     std::optional<Screenshot> shot(const std::string& name);
     std::optional<WindowGeometry> geometry() { return screen_.geometry(window_); }
