@@ -12,8 +12,7 @@ namespace {
 // The world point above the newest row: the surface's far edge from the
 // default camera, a little above its highest level.
 constexpr float kAnchorHeight = 0.62f;
-constexpr float kNewestRowZ = -0.85f;
-constexpr float kSurfaceWidth = 1.7f;
+constexpr float kNewestRowZ = -kWaterfallExtent / 2;
 
 bool inside_with_edges(const ImRect& r, ImVec2 p) {
     return p.x >= r.Min.x && p.x <= r.Max.x && p.y >= r.Min.y && p.y <= r.Max.y;
@@ -35,7 +34,7 @@ std::string waterfall_band_text(float hz) {
 std::optional<ImVec2> waterfall_band_anchor(const Mat4& mvp, std::int32_t band,
                                             const ImRect& plot) noexcept {
     const float last = static_cast<float>(kWaterfallBands - 1);
-    const float px = (static_cast<float>(band) / last - 0.5f) * kSurfaceWidth;
+    const float px = (static_cast<float>(band) / last - 0.5f) * kWaterfallExtent;
     const auto at = waterfall_on_plot(mvp, {px, kAnchorHeight, kNewestRowZ}, plot);
     if (!at || !inside_with_edges(plot, *at)) return std::nullopt;
     return at;

@@ -19,7 +19,6 @@ constexpr float kZoomMin = 1.3f, kZoomMax = 4.5f;
 constexpr float kMinAspect = 0.1f;
 constexpr float kFocal = 2.4142134f;  // 1 / tan(22.5 degrees)
 constexpr float kNear = 0.05f, kFar = 20.0f;
-constexpr float kExtent = 1.7f;  // the surface spans -0.85 .. +0.85
 // Where distances to the strips are measured from, and where the camera looks.
 constexpr float kSortHeight = 0.2f;
 constexpr float kTargetHeight = 0.18f;
@@ -112,7 +111,7 @@ std::vector<std::uint32_t> waterfall_draw_order(std::uint32_t count, const Vec3&
     for (std::uint32_t g = 0; g < count; ++g) {
         const float zc =
             ((static_cast<float>(g) + 0.5f) / static_cast<float>(kWaterfallGridRows - 1) - 0.5f) *
-            kExtent;
+            kWaterfallExtent;
         const float dz = eye[2] - zc;
         keyed[g] = {total_order_key(eye[0] * eye[0] + dy * dy + dz * dz), g};
     }

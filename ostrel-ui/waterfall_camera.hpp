@@ -19,6 +19,8 @@ struct Theme;
 inline constexpr std::uint32_t kWaterfallGridBands = 64;
 inline constexpr std::uint32_t kWaterfallGridRows = 48;
 inline constexpr float kWaterfallHeightScale = 0.55f;
+// The surface spans -extent / 2 .. +extent / 2 in x and z (world units).
+inline constexpr float kWaterfallExtent = 1.7f;
 
 using Mat4 = std::array<float, 16>;  // column by column
 using Vec3 = std::array<float, 3>;

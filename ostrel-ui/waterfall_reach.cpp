@@ -5,8 +5,8 @@
 namespace ostrel {
 namespace {
 
-constexpr float kHalfExtent = 0.85f;  // the surface spans -0.85 .. +0.85 in x and z
-constexpr float kWallLift = 0.015f;   // the wall's top above the level
+constexpr float kHalfExtent = kWaterfallExtent / 2;
+constexpr float kWallLift = 0.015f;  // the wall's top above the level
 // Covers the lines' width and the rasteriser's rounding.
 constexpr float kMarginPoints = 3.0f;
 

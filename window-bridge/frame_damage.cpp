@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "window-bridge/pixel_rect.hpp"
 #include "window-bridge/textures.hpp"
@@ -115,7 +114,7 @@ bool fold_triangles(Grid& grid, const ImDrawList& list, const ImDrawCmd& cmd, Pi
 // columns in the row above.
 std::vector<PixelRect> damaged_rects(const std::vector<bool>& damaged, std::int32_t columns,
                                      std::int32_t rows, std::uint32_t width, std::uint32_t height) {
-    std::vector<TileSpan> open, spans;
+    std::vector<TileSpan> open;
     std::vector<PixelRect> rects;
     auto close = [&](const TileSpan& s) {
         const std::int32_t x = s.x0 * kDamageTile, y = s.y0 * kDamageTile;
@@ -163,11 +162,11 @@ FrameDamage frame_damage(DamageState& state, const ImDrawData& dd, const FrameLo
             const PixelRect clip =
                 clip_pixels(cmd, dd, look.pixels_per_point, look.width, look.height);
             if (cmd.UserCallback == paint_callback_marker) {
-                const auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData);
-                if (!look.callbacks || index == 0 || index > look.callbacks->size()) continue;
-                const PaintCallback& cb = (*look.callbacks)[index - 1];
+                const auto index = paint_callback_index(cmd, look.callbacks);
+                if (!index) continue;
+                const PaintCallback& cb = (*look.callbacks)[*index];
                 const TileSpan span = tiles_of(paint_pixels(cb, clip, dd, look.pixels_per_point));
-                if (!span.empty()) grid.fold(span, mix(frame, index));
+                if (!span.empty()) grid.fold(span, mix(frame, *index));
                 continue;
             }
             if (cmd.UserCallback == ImDrawCallback_ResetRenderState) continue;

@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <imgui.h>
 
@@ -79,5 +80,14 @@ struct PaintCallback {
 // The draw-list callback that marks a paint callback; its user data is the
 // index into the frame's callback list plus one.
 void paint_callback_marker(const ImDrawList*, const ImDrawCmd*);
+
+// The index into `callbacks` that a marker command names; none for a marker
+// that names no callback of the list.
+inline std::optional<std::size_t> paint_callback_index(
+    const ImDrawCmd& marker, const std::vector<PaintCallback>* callbacks) {
+    const auto index = reinterpret_cast<std::uintptr_t>(marker.UserCallbackData);
+    if (!callbacks || index == 0 || index > callbacks->size()) return std::nullopt;
+    return index - 1;
+}
 
 }  // namespace ostrel

@@ -68,12 +68,12 @@ RepaintPlan repaint_plan(const ImDrawData& dd, const FrameLook& look, const Fram
         for (const ImDrawCmd& cmd : list.CmdBuffer) {
             const PixelRect clip = clip_pixels(cmd, dd, ppp, look.width, look.height);
             if (cmd.UserCallback == paint_callback_marker) {
-                const auto index = reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData);
-                if (!look.callbacks || index == 0 || index > look.callbacks->size()) continue;
-                const PaintCallback& cb = (*look.callbacks)[index - 1];
+                const auto index = paint_callback_index(cmd, look.callbacks);
+                if (!index) continue;
+                const PaintCallback& cb = (*look.callbacks)[*index];
                 RepaintStep s = step(StepKind::Paint);
                 s.viewport = to_pixels(cb.min, cb.max, dd, ppp, kPixelLimit);
-                s.callback = index - 1;
+                s.callback = *index;
                 const PixelRect drawn = paint_pixels(cb, clip, dd, ppp);
                 for (const PixelRect& r : rects) {
                     s.scissor = intersect(drawn, r);

@@ -118,17 +118,14 @@ std::optional<ScreenTexts> LiveEditor::texts_with_settled(const std::string& tex
                                                           std::chrono::milliseconds limit) const {
     constexpr auto kSteady = 300ms;
     std::optional<PixelRect> before;
-    auto since = std::chrono::steady_clock::now();
+    auto since = Clock::now();
     return texts_when(
         [&](const ScreenTexts& t) {
             const ScreenText* found = t.find(text);
             if (!found) return false;
-            const PixelRect r = found->rect;
-            const auto now = std::chrono::steady_clock::now();
-            if (!before || before->x0 != r.x0 || before->y0 != r.y0 || before->x1 != r.x1 ||
-                before->y1 != r.y1)
-                since = now;
-            before = r;
+            const auto now = Clock::now();
+            if (before != found->rect) since = now;
+            before = found->rect;
             return now - since >= kSteady;
         },
         limit);

@@ -16,6 +16,7 @@ struct PixelRect {
     float cx() const { return (x0 + x1) / 2; }
     float cy() const { return (y0 + y1) / 2; }
     bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 struct Rgba {
