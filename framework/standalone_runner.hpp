@@ -1,11 +1,10 @@
 #pragma once
 // The standalone host: parses the command line, picks the audio backend,
 // builds the plug-in and its editor, runs the audio thread and, on the main
-// thread, the window loop; when that returns (SIGINT and SIGTERM ask it to,
-// through `terminate`; without a loop they end the wait) it stops the audio
-// and returns. The editor may ask for a restart through its host context:
-// the session then ends the same way, and the program it named is started
-// in this process's place.
+// thread, the window loop; when that returns (a stop request asks it to;
+// without a loop the request ends the wait) it stops the audio and returns. The editor may ask for
+// a restart through its host context: the session then ends the same way, and the program it named
+// is started in this process's place.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "framework/editor.hpp"
 #include "framework/plugin.hpp"
 #include "framework/plugin_host.hpp"
+#include "framework/stop_request.hpp"
 
 namespace ostrel::fw {
 
@@ -30,8 +30,10 @@ struct WindowLoopContext {
     std::string title;
     // --dpi-scale, when given: a fixed scale factor instead of the system's.
     std::optional<float> dpi_scale;
-    // Set when SIGINT or SIGTERM arrives; the loop should then return.
-    const std::atomic<bool>* terminate = nullptr;
+    // Set when the program is asked to stop; the loop should then return.
+    // The loop names its start-up steps in it, and stops at the next one once
+    // it is set.
+    StopRequest* stop = nullptr;
     // The hosted plug-in, for the window code's resize handler and for
     // in-process tests.
     PluginHost* host = nullptr;
@@ -58,9 +60,11 @@ inline constexpr int kAudioStuckExitStatus = 3;
 // started again.
 inline constexpr int kRestartFailedExitStatus = 4;
 
-// `args` holds the program name first. Returns the process's exit status:
-// 0 after a normal run (also when SIGINT or SIGTERM came before the audio
-// started), non-zero when the command line or the audio backend failed.
+// `args` holds the program name first. `stop` is the request that the
+// caller's signal watcher sets; the session also sets it itself for a
+// restart or a failed audio thread. Returns the process's exit status:
+// 0 after a normal run (also when the stop came before the audio started),
+// non-zero when the command line or the audio backend failed.
 // After a restart request it returns once the session is over and the
 // requested program runs (started with `args`' program name alone, every
 // descriptor above the standard streams closed): 0, or
@@ -70,7 +74,8 @@ inline constexpr int kRestartFailedExitStatus = 4;
 // calls `before_forced_exit` and ends the process with
 // `kAudioStuckExitStatus` instead of returning.
 int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
-                   const std::vector<std::string>& args, const WindowLoop& window_loop = {},
+                   const std::vector<std::string>& args, StopRequest& stop,
+                   const WindowLoop& window_loop = {},
                    const ForcedExitHook& before_forced_exit = {});
 
 }  // namespace ostrel::fw

@@ -59,8 +59,9 @@ double seconds_since(Clock::time_point t) {
 TEST(StandaloneRunner, ADummyBlockOfSecondsDoesNotHoldTheStop) {
     // 512 frames at 50 Hz: the backend waits about 10 s between blocks.
     Clock::time_point closed;
+    StopRequest stop;
     const int rc = run_standalone(info(), factory<QuietPlugin>(),
-                                  {"probe", "--backend", "dummy", "--sample-rate", "50"},
+                                  {"probe", "--backend", "dummy", "--sample-rate", "50"}, stop,
                                   [&](WindowLoopContext&) {
                                       std::this_thread::sleep_for(300ms);
                                       closed = Clock::now();
@@ -70,8 +71,9 @@ TEST(StandaloneRunner, ADummyBlockOfSecondsDoesNotHoldTheStop) {
 }
 
 void run_stuck() {
+    StopRequest stop;
     run_standalone(
-        info(), factory<StuckPlugin>(), {"probe", "--backend", "dummy"},
+        info(), factory<StuckPlugin>(), {"probe", "--backend", "dummy"}, stop,
         [](WindowLoopContext&) { std::this_thread::sleep_for(100ms); },
         [] { std::fputs("stub: pending settings written\n", stderr); });
     std::fputs("returned\n", stderr);
@@ -94,10 +96,11 @@ struct MarkingPlugin final : QuietPlugin {
 // Asks for a restart from the window loop as the editor does, then runs the
 // loop until it is told to end.
 int run_restarting(const std::filesystem::path& program, bool& granted) {
-    return run_standalone(info(), factory<MarkingPlugin>(), {"probe", "--backend", "dummy"},
+    StopRequest stop;
+    return run_standalone(info(), factory<MarkingPlugin>(), {"probe", "--backend", "dummy"}, stop,
                           [&](WindowLoopContext& ctx) {
                               granted = ctx.context->request_restart(program);
-                              ctx.terminate->wait(false);
+                              ctx.stop->requested.wait(false);
                           });
 }
 

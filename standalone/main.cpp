@@ -1,6 +1,12 @@
+#include "framework/end_process.hpp"
+#include "framework/signal_watcher.hpp"
 #include "standalone/standalone_main.hpp"
 #include "window-bridge/standalone_window.hpp"
 
 int main(int argc, char** argv) {
-    return ostrel::standalone_main(argc, argv, ostrel::standalone_window_loop);
+    // Before any thread starts, so that every thread inherits the block.
+    ostrel::fw::block_stop_signals();
+    const int status = ostrel::standalone_main(argc, argv, ostrel::standalone_window_loop);
+    // Everything the program writes is written by now.
+    ostrel::fw::end_process(status);
 }

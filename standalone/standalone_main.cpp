@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "framework/signal_watcher.hpp"
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-plugin/descriptor.hpp"
 #include "ostrel-plugin/settings_log.hpp"
@@ -14,8 +15,14 @@ int standalone_run(std::vector<std::string> args, const OstrelPluginFactory& mak
                    const fw::WindowLoop& window_loop) {
     standalone_mode = true;
     route_settings_problems_to_logger();
+    fw::StopRequest stop;
+    const fw::SignalWatcher watcher(stop);
+    stop.enter("loading the settings");
     const AudioPrefs prefs = load_audio_prefs();
+    if (stop.stopping()) return 0;
+    stop.enter("looking up the audio devices");
     auto full = standalone_args(std::move(args), prefs, fw::open_default_host);
+    if (stop.stopping()) return 0;
     if (!full) {
         fmt::print(stderr, "{}\n", full.error());
         return kExitNoAudioHost;
@@ -31,7 +38,7 @@ int standalone_run(std::vector<std::string> args, const OstrelPluginFactory& mak
     const fw::ForcedExitHook before_forced_exit = [&] {
         if (plugin) plugin->write_pending_defaults();
     };
-    return fw::run_standalone(plugin_info(), factory, full.value(), window_loop,
+    return fw::run_standalone(plugin_info(), factory, full.value(), stop, window_loop,
                               before_forced_exit);
 }
 

@@ -62,7 +62,7 @@ Clock::duration tick_interval(SDL_Window* window) {
     return std::max<Clock::duration>(kTick, frame);
 }
 
-void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
+void run_events(SDL_Window* window, const fw::StopRequest& stop) {
     const Uint32 id = SDL_GetWindowID(window);
     SdlEditorWindow* w = sdl_lookup(id);
     if (!w) return;
@@ -74,7 +74,7 @@ void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
     const Clock::duration interval = tick_interval(window);
     Clock::time_point tick = Clock::now();
     bool closed = false;
-    while (!closed && !terminate.load()) {
+    while (!closed && !stop.stopping()) {
         const std::vector<SDL_Event> batch = next_events(tick);
         closed = std::any_of(batch.begin(), batch.end(),
                              [](const SDL_Event& e) { return e.type == SDL_QUIT; });
@@ -93,10 +93,13 @@ void run_events(SDL_Window* window, const std::atomic<bool>& terminate) {
 }
 
 int run_window(fw::WindowLoopContext& c) {
+    fw::StopRequest& stop = *c.stop;
     if (!c.editor) {
-        while (!c.terminate->load()) c.terminate->wait(false);
+        stop.enter("running");
+        stop.requested.wait(false);
         return 0;
     }
+    stop.enter("opening the window");
     // The runner owns SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -105,6 +108,10 @@ int run_window(fw::WindowLoopContext& c) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log()->error("{}", no_display_text(c.title));
         return 1;
+    }
+    if (stop.stopping()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
     }
     const float scale = c.dpi_scale.value_or(1.0f);
     if (c.dpi_scale) c.editor->set_scale(scale);
@@ -125,9 +132,13 @@ int run_window(fw::WindowLoopContext& c) {
             return true;
         });
     }
-    auto handle = editor->open(fw::ParentWindow{SDL_GetWindowID(window)}, c.context);
-    const int status = handle ? 0 : 1;
-    if (handle) run_events(window, *c.terminate);
+    stop.enter("opening the editor");
+    auto handle = stop.stopping()
+                      ? nullptr
+                      : editor->open(fw::ParentWindow{SDL_GetWindowID(window)}, c.context);
+    const int status = handle || stop.stopping() ? 0 : 1;
+    stop.enter("running");
+    if (handle) run_events(window, stop);
     if (c.host) c.host->set_resize_handler(nullptr);
     handle.reset();
     SDL_DestroyWindow(window);

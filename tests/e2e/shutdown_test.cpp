@@ -1,11 +1,13 @@
 // SIGTERM ends the real program within about 2 s whatever its audio side
 // does: a dummy block of seconds, a JACK server stopped before or during the
 // run, an ALSA device that stops taking data. Each case runs `ostrel` with
-// its own HOME and, where it needs one, its own named JACK server.
+// its own HOME and, where it needs one, its own named JACK server, and sends
+// its signal once the program has reached the state the case is about.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,19 @@ namespace {
 using namespace std::chrono_literals;
 
 void quiet(const char*) {}
+
+// Waits until the kernel shows the server stopped by SIGSTOP.
+bool stopped(pid_t pid) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto paren = line.rfind(')');
+        if (paren != std::string::npos && line.substr(paren + 2, 1) == "T") return true;
+    }
+    return false;
+}
 
 // A named JACK server on the dummy driver, stopped and resumed on request.
 class JackServer {
@@ -50,7 +65,11 @@ class JackServer {
         process_.wait_exit(3s);
     }
     bool ready() const { return ready_; }
-    void pause() { process_.signal(SIGSTOP); }
+    // Stops the server (SIGSTOP) and waits until the kernel shows it stopped.
+    bool pause() {
+        process_.signal(SIGSTOP);
+        return stopped(process_.pid());
+    }
 
   private:
     std::string name_;
@@ -71,13 +90,22 @@ std::string fifo_asoundrc(const std::filesystem::path& fifo) {
 enum class Jack { None, StoppedBeforeStart, StoppedDuringRun };
 enum class Fifo { None, NobodyReads, NeverOpened };
 
+// The state the program must have reached before the case goes on.
+enum class Until {
+    Connecting,  // it logged that it is connecting to the JACK server
+    Opening,     // it logged that it is opening the ALSA device
+    Drawing,     // the editor has drawn frames (its text dump exists)
+    FifoFull,    // drawing, and its ALSA writes have filled the FIFO
+};
+
 struct Case {
     const char* name;
     std::vector<std::string> args;
     Jack jack;
     Fifo fifo;
-    std::chrono::milliseconds term_after;  // 0: no SIGTERM, the program ends by itself
-    std::chrono::milliseconds end_within;  // from the SIGTERM, or from the start
+    Until until;
+    bool term;                             // false: the program ends by itself
+    std::chrono::milliseconds end_within;  // from the SIGTERM, or from `until`
     int status;
     const char* log;  // a regular expression the output must hold
 };
@@ -87,23 +115,26 @@ const Case kCases[] = {
      {"--backend", "dummy", "--sample-rate", "50"},
      Jack::None,
      Fifo::None,
-     2500ms,
+     Until::Drawing,
+     true,
      2000ms,
      0,
-     ""},
+     "SIGTERM received while running; stopping"},
     {"jack_stopped_before_start",
      {"--backend", "jack"},
      Jack::StoppedBeforeStart,
      Fifo::None,
-     0ms,
-     4000ms,
+     Until::Connecting,
+     false,
+     4500ms,
      1,
      "could not start the audio backend: the JACK server did not answer within 2.5 s"},
     {"jack_stopped_before_start_auto_falls_back",
      {"--backend", "auto"},
      Jack::StoppedBeforeStart,
      Fifo::None,
-     4000ms,
+     Until::Drawing,
+     true,
      2000ms,
      0,
      "JACK is not available \\(the JACK server did not answer within 2.5 s\\), trying ALSA"},
@@ -111,15 +142,17 @@ const Case kCases[] = {
      {"--backend", "jack"},
      Jack::StoppedBeforeStart,
      Fifo::None,
-     500ms,
+     Until::Connecting,
+     true,
      1000ms,
      0,
-     "stopped while the audio backend was starting"},
+     "SIGTERM received while connecting to the JACK server; stopping"},
     {"jack_stopped_during_run",
      {"--backend", "jack"},
      Jack::StoppedDuringRun,
      Fifo::None,
-     3000ms,
+     Until::Drawing,
+     true,
      3000ms,
      3,
      "the audio thread did not stop within 1.5 s \\(it is (de)?activating the JACK client\\)"},
@@ -127,7 +160,8 @@ const Case kCases[] = {
      {"--backend", "alsa", "--output-device", "Ostrel FIFO Playback"},
      Jack::None,
      Fifo::NobodyReads,
-     3000ms,
+     Until::FifoFull,
+     true,
      3000ms,
      3,
      "the audio thread did not stop within 1.5 s \\(it is writing to the ALSA playback device\\)"},
@@ -135,11 +169,51 @@ const Case kCases[] = {
      {"--backend", "alsa", "--output-device", "Ostrel FIFO Playback"},
      Jack::None,
      Fifo::NeverOpened,
-     0ms,
-     4000ms,
+     Until::Opening,
+     false,
+     4500ms,
      1,
      "could not start the audio backend: the ALSA device did not answer within 2.5 s"},
 };
+
+// Ten times what these states usually take on a quiet machine.
+constexpr auto kStateLimit = 30s;
+
+bool fifo_full(int fd) {
+    int queued = 0;
+    return ioctl(fd, FIONREAD, &queued) == 0 && queued >= fcntl(fd, F_GETPIPE_SZ);
+}
+
+// Polls until the program reached `until` or ended; says what it waited for
+// when it did not.
+::testing::AssertionResult reached(Until until, SupervisedChild& ostrel,
+                                   const std::filesystem::path& dump, int fifo_fd) {
+    const auto done = [&] {
+        const std::string out = ostrel.output();
+        switch (until) {
+            case Until::Connecting:
+                return out.find("connecting to the JACK server") != std::string::npos;
+            case Until::Opening:
+                return out.find("opening the ALSA device") != std::string::npos;
+            case Until::Drawing:
+                return std::filesystem::exists(dump);
+            case Until::FifoFull:
+                return std::filesystem::exists(dump) && fifo_full(fifo_fd);
+        }
+        return false;
+    };
+    static const char* const kWhat[] = {"the line \"connecting to the JACK server\"",
+                                        "the line \"opening the ALSA device\"",
+                                        "the editor's text dump", "a full FIFO"};
+    const auto deadline = std::chrono::steady_clock::now() + kStateLimit;
+    while (!done()) {
+        if (ostrel.wait_exit(50ms) || std::chrono::steady_clock::now() >= deadline)
+            return ::testing::AssertionFailure() << "no " << kWhat[static_cast<int>(until)]
+                                                 << " within " << kStateLimit.count() << " s:\n"
+                                                 << ostrel.output();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 class Shutdown : public ::testing::TestWithParam<Case> {};
 
@@ -155,7 +229,9 @@ TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
     if (k.jack != Jack::None) {
         jack.emplace(server, dir);
         ASSERT_TRUE(jack->ready()) << "jackd did not start";
-        if (k.jack == Jack::StoppedBeforeStart) jack->pause();
+        if (k.jack == Jack::StoppedBeforeStart) {
+            ASSERT_TRUE(jack->pause());
+        }
     }
     int fifo_fd = -1;
     if (k.fifo != Fifo::None) {
@@ -169,22 +245,20 @@ TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
 
     std::vector<std::string> argv{OSTREL_BINARY};
     argv.insert(argv.end(), k.args.begin(), k.args.end());
+    const auto dump = home / "texts.txt";
     const auto env = environment_with({{"HOME", home.string()},
                                        {"XDG_CONFIG_HOME", (home / "config").string()},
                                        {"JACK_DEFAULT_SERVER", k.jack == Jack::None ? "" : server},
+                                       {"OSTREL_TEXT_DUMP", dump.string()},
                                        {"OSTREL_NO_UPDATE_CHECK", "1"}});
     SupervisedChild ostrel(argv, env, home / "ostrel.log");
     ASSERT_TRUE(ostrel.started());
 
+    ASSERT_TRUE(reached(k.until, ostrel, dump, fifo_fd));
     if (k.jack == Jack::StoppedDuringRun) {
-        std::this_thread::sleep_for(k.term_after / 2);
-        jack->pause();
-        std::this_thread::sleep_for(k.term_after / 2);
-    } else if (k.term_after > 0ms) {
-        EXPECT_FALSE(ostrel.wait_exit(k.term_after)) << "ended before SIGTERM:\n"
-                                                     << ostrel.output();
+        ASSERT_TRUE(jack->pause());
     }
-    if (k.term_after > 0ms) ostrel.signal(SIGTERM);
+    if (k.term) ostrel.signal(SIGTERM);
     const auto status = ostrel.wait_exit(k.end_within);
     if (fifo_fd >= 0) close(fifo_fd);
 

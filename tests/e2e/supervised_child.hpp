@@ -29,6 +29,7 @@ class SupervisedChild {
     SupervisedChild& operator=(const SupervisedChild&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     void signal(int sig) const;
     // The exit status (128 + n when killed by signal n), or none while it
     // still runs after `limit`.
