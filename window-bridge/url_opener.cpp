@@ -1,5 +1,6 @@
 #include "window-bridge/url_opener.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -25,7 +26,12 @@ Result<pid_t, int> spawn(std::vector<std::string> argv) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own session: the launcher outlives the program and its terminal.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    // And none of the program's blocked signals: a browser that cannot be
+    // sent SIGTERM would outlive a logout.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
