@@ -14,7 +14,7 @@
 
 #include "bench/checked_reporter.hpp"
 #include "ostrel-dsp/spectrum.hpp"
-#include "ostrel-ui/modules_state.hpp"
+#include "ostrel-ui/analysis/modules_state.hpp"
 
 namespace {
 

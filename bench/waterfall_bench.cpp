@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/checked_reporter.hpp"
-#include "ostrel-ui/modules_state.hpp"
-#include "ostrel-ui/theme.hpp"
-#include "ostrel-ui/waterfall_gpu.hpp"
+#include "ostrel-ui/analysis/modules_state.hpp"
+#include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/waterfall/waterfall_gpu.hpp"
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/renderer.hpp"
 #include "window-bridge/ui_context.hpp"

@@ -11,8 +11,8 @@
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-plugin/file_controls.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
-#include "ostrel-ui/color.hpp"
-#include "ostrel-ui/widgets.hpp"
+#include "ostrel-ui/look/color.hpp"
+#include "ostrel-ui/look/widgets.hpp"
 
 namespace ostrel {
 namespace {

@@ -10,7 +10,7 @@
 #include "ostrel-plugin/audio_device_settings.hpp"
 #include "ostrel-plugin/editor_test_support.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
-#include "ostrel-ui/text_log.hpp"
+#include "ostrel-ui/look/text_log.hpp"
 #include "tests/support/text_file.hpp"
 
 namespace ostrel {

@@ -13,8 +13,8 @@
 #include "ostrel-plugin/file_controls.hpp"
 #include "ostrel-plugin/update_check.hpp"
 #include "ostrel-plugin/version_label.hpp"
-#include "ostrel-ui/fonts.hpp"
-#include "ostrel-ui/widgets.hpp"
+#include "ostrel-ui/look/fonts.hpp"
+#include "ostrel-ui/look/widgets.hpp"
 
 namespace ostrel {
 namespace {

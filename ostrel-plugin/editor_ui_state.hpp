@@ -26,8 +26,8 @@
 #include "ostrel-plugin/worker_threads.hpp"
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-targets/target_store.hpp"
-#include "ostrel-ui/modules_state.hpp"
-#include "ostrel-ui/sample_history.hpp"
+#include "ostrel-ui/analysis/modules_state.hpp"
+#include "ostrel-ui/analysis/sample_history.hpp"
 
 namespace ostrel {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ostrel-media/path_text.hpp"
-#include "ostrel-ui/theme.hpp"
+#include "ostrel-ui/look/theme.hpp"
 #include "report-export/card_file.hpp"
 #include "report-export/card_style.hpp"
 #include "report-export/overview_png.hpp"

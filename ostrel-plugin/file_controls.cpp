@@ -10,8 +10,8 @@
 #include "common/saturate.hpp"
 #include "ostrel-plugin/export_overview.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
-#include "ostrel-ui/color.hpp"
-#include "ostrel-ui/widgets.hpp"
+#include "ostrel-ui/look/color.hpp"
+#include "ostrel-ui/look/widgets.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {

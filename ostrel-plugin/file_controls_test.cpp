@@ -11,7 +11,7 @@
 #include "ostrel-plugin/editor_test_support.hpp"
 #include "ostrel-plugin/file_controls.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
-#include "ostrel-ui/text_log.hpp"
+#include "ostrel-ui/look/text_log.hpp"
 
 namespace ostrel {
 namespace {

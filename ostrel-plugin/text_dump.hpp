@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "ostrel-ui/text_log.hpp"
+#include "ostrel-ui/look/text_log.hpp"
 
 namespace ostrel {
 

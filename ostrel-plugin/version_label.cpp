@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "ostrel-ui/paint.hpp"
-#include "ostrel-ui/text_log.hpp"
-#include "ostrel-ui/widgets.hpp"
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/text_log.hpp"
+#include "ostrel-ui/look/widgets.hpp"
 #include "ostrel_build_id.hpp"
 #include "ostrel_version.hpp"
 #include "window-bridge/ui_context.hpp"

@@ -11,9 +11,9 @@
 #include "common/saturate.hpp"
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-targets/compliance.hpp"
-#include "ostrel-ui/logo.hpp"
-#include "ostrel-ui/paint.hpp"
-#include "ostrel-ui/theme.hpp"
+#include "ostrel-ui/look/logo.hpp"
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/theme.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {

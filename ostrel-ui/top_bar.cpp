@@ -9,11 +9,11 @@
 
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/reference_target.hpp"
-#include "ostrel-ui/paint.hpp"
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panel_output.hpp"
-#include "ostrel-ui/theme.hpp"
 #include "ostrel-ui/ui_zoom.hpp"
-#include "ostrel-ui/widgets.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <fontconfig/fontconfig.h>
 
-#include "ostrel-ui/font_data.hpp"
+#include "ostrel-ui/look/font_data.hpp"
 
 namespace ostrel {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ostrel-targets/reference_target.hpp"
-#include "ostrel-ui/color.hpp"
-#include "ostrel-ui/theme.hpp"
+#include "ostrel-ui/look/color.hpp"
+#include "ostrel-ui/look/theme.hpp"
 
 namespace ostrel {
 

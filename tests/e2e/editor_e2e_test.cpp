@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "ostrel-core/instance_state.hpp"
-#include "ostrel-ui/theme.hpp"
+#include "ostrel-ui/look/theme.hpp"
 #include "tests/e2e/glyph_ink.hpp"
 #include "tests/e2e/grid_on_screen.hpp"
 #include "tests/e2e/live_editor_suite.hpp"

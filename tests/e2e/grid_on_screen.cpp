@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "ostrel-ui/grid_packer.hpp"
-#include "ostrel-ui/paint.hpp"
-#include "ostrel-ui/panel_title_bar.hpp"
+#include "ostrel-ui/layout/grid_packer.hpp"
+#include "ostrel-ui/layout/panel_title_bar.hpp"
+#include "ostrel-ui/look/paint.hpp"
 
 namespace ostrel::e2e {
 namespace {

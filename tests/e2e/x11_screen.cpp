@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ostrel-ui/png_file.hpp"
+#include "ostrel-ui/testing/png_file.hpp"
 #include "tests/e2e/supervised_child.hpp"
 
 // Xlib last: its macros clash with ordinary names.

@@ -1,0 +1,174 @@
+#include "ostrel-ui/layout/panel_title_bar.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ostrel-ui/layout/grid_packer.hpp"
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/look/widgets.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr float kTitleTextSize = kBodyTextSize;
+constexpr float kControlTextSize = 11.0f;
+constexpr float kControlPadX = 3.0f;
+constexpr float kControlRounding = 4.0f;
+constexpr float kControlGap = 2.0f;  // inside the height and the span group
+constexpr float kGroupGap = 6.0f;    // between the groups and before "×"
+constexpr float kTitleControlsGap = 6.0f;
+constexpr float kHandleGrowX = 6.0f, kHandleGrowY = 4.0f;
+constexpr float kDimmedAlpha = 0.3f;
+
+// The controls in reading order.
+enum Control : std::size_t { HeightDown, HeightLabel, HeightUp, SpanDown, SpanLabel, SpanUp, Hide };
+constexpr std::size_t kControlCount = 7;
+
+struct ControlSpec {
+    std::string text;  // buttons carry an "##" id suffix
+    bool button = true;
+    float gap_after = kControlGap;
+    const char* hover = nullptr;
+};
+
+std::string units_label(std::uint8_t units) {
+    return std::to_string(units < kPanelMaxHeightUnits ? units : kPanelMaxHeightUnits) + "r";
+}
+
+std::array<ControlSpec, kControlCount> control_specs(const TitleBarInput& in) {
+    return {{
+        {"−##height", true, kControlGap, nullptr},
+        {units_label(in.units), false, kControlGap, nullptr},
+        {"+##height", true, kGroupGap, nullptr},
+        {"−##span", true, kControlGap, "narrower"},
+        {"↔" + std::to_string(in.span), false, kControlGap, nullptr},
+        {"+##span", true, kGroupGap, "wider"},
+        {"×##hide", true, 0, nullptr},
+    }};
+}
+
+std::string_view shown_text(const std::string& text) {
+    return std::string_view(text).substr(0, text.find("##"));
+}
+
+float control_width(const ControlSpec& c) {
+    const float text = text_size(shown_text(c.text), kControlTextSize).x;
+    return c.button ? text + 2 * kControlPadX : text;
+}
+
+// Draws one control with its left edge at x; true when a button was clicked.
+bool draw_control(const ControlSpec& c, const Theme& theme, float x, const ImRect& row) {
+    if (!c.button) {
+        const float h = text_size(shown_text(c.text), kControlTextSize).y;
+        ImGui::SetCursorScreenPos(ImVec2(x, row.Min.y + (kTitleBarHeight - h) * 0.5f));
+        text_label(shown_text(c.text), kControlTextSize, TextFamily::Proportional,
+                   theme.plot_label);
+        return false;
+    }
+    ImGui::SetCursorScreenPos(ImVec2(x, row.Min.y));
+    ImGui::PushFont(text_font(TextFamily::Proportional, kControlTextSize));
+    const float pad_y = (kTitleBarHeight - ImGui::GetFontSize()) * 0.5f;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kControlPadX, pad_y));
+    const bool clicked = text_button(c.text.c_str(), theme.plot_label);
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
+    if (c.hover) hover_text(c.hover);
+    return clicked;
+}
+
+bool pointer_over_panel(const ImRect& panel) {
+    ImRect visible = panel;
+    visible.ClipWithFull(ImGui::GetCurrentWindow()->ClipRect);
+    return ImGui::IsMouseHoveringRect(visible.Min, visible.Max, false) &&
+           ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows |
+                                  ImGuiHoveredFlags_NoPopupHierarchy |
+                                  ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+}
+
+void push_control_style(const Theme& theme, const ImRect& panel) {
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, pointer_over_panel(panel) ? 1.0f : kDimmedAlpha);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, kControlRounding);
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered,
+                          ImGui::ColorConvertU32ToFloat4(im_color(theme.bg2)));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive,
+                          ImGui::ColorConvertU32ToFloat4(im_color(theme.border)));
+}
+
+void pop_control_style() {
+    ImGui::PopStyleColor(3);
+    ImGui::PopStyleVar(2);
+}
+
+void apply_clicks(const TitleBarInput& in, const std::array<bool, kControlCount>& clicked,
+                  GridEdits& edits) {
+    const PanelKind k = in.kind;
+    if (clicked[HeightDown] && in.units > 1) edits.height = {k, std::uint8_t(in.units - 1)};
+    if (clicked[HeightUp] && in.units < kPanelMaxHeightUnits) {
+        edits.height = {k, std::uint8_t(in.units + 1)};
+    }
+    if (clicked[SpanDown] && in.span > 1) edits.span = {k, std::uint8_t(in.span - 1)};
+    if (clicked[SpanUp] && in.span < in.cols) edits.span = {k, std::uint8_t(in.span + 1)};
+    if (clicked[Hide]) edits.hide = k;
+}
+
+ImGuiID drag_handle_id(PanelKind kind) {
+    ImGui::PushID("ostrel-title-drag");
+    const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(kind));
+    ImGui::PopID();
+    return id;
+}
+
+}  // namespace
+
+float panel_size_controls(const TitleBarInput& in, ImRect row, GridEdits& edits) {
+    const std::array<ControlSpec, kControlCount> specs = control_specs(in);
+    float width = 0;
+    for (const ControlSpec& c : specs) width += control_width(c) + c.gap_after;
+    const float left = row.Max.x - width;
+
+    std::array<bool, kControlCount> clicked{};
+    push_control_style(in.theme, in.panel);
+    float x = left;
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        clicked[i] = draw_control(specs[i], in.theme, x, row);
+        x += control_width(specs[i]) + specs[i].gap_after;
+    }
+    pop_control_style();
+    apply_clicks(in, clicked, edits);
+    return left;
+}
+
+void panel_title_bar(const TitleBarInput& in, std::optional<PanelKind>& dragged, GridEdits& edits) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImRect row(at, at + ImVec2(ImGui::GetContentRegionAvail().x, kTitleBarHeight));
+    // The controls first: where the title reaches them, they take the pointer.
+    const float controls = panel_size_controls(in, row, edits) - kTitleControlsGap;
+
+    const std::string_view name = panel_kind_title(in.kind);
+    const float h = text_size(name, kTitleTextSize).y;
+    ImGui::SetCursorScreenPos(ImVec2(row.Min.x, row.Min.y + (kTitleBarHeight - h) * 0.5f));
+    ImGui::PushClipRect(row.Min, ImVec2(controls, row.Max.y), true);
+    text_label(name, kTitleTextSize, TextFamily::Proportional, in.theme.plot_label);
+    ImGui::PopClipRect();
+
+    ImRect handle(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    handle.Expand(ImVec2(kHandleGrowX, kHandleGrowY));
+    handle.Max.x = std::min(handle.Max.x, controls);
+    handle.ClipWithFull(ImGui::GetCurrentWindow()->ClipRect);
+    const ImGuiID id = drag_handle_id(in.kind);
+    bool hovered = false, held = false;
+    if (ImGui::ItemAdd(handle, id)) ImGui::ButtonBehavior(handle, id, &hovered, &held);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+        dragged = in.kind;
+    } else if (!held && dragged == in.kind) {
+        dragged.reset();
+    }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,104 @@
+#include "ostrel-ui/look/fonts.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ostrel-ui/look/logo.hpp"
+#include "window-bridge/textures.hpp"
+#include "window-bridge/ui_context.hpp"
+
+namespace ostrel {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(Fonts, SetupRegistersTheFiveFacesAndFourFamilies) {
+    const FontDefinitions d = fonts_setup();
+    for (const char* name : {"sg-regular", "sg-medium", "sg-bold", "jbm-regular", "jbm-medium"}) {
+        ASSERT_TRUE(d.font_data.contains(name)) << name;
+        const auto bytes = d.font_data.at(name).bytes;
+        ASSERT_GT(bytes.size(), 1000u) << name;
+        // TrueType files begin with version 1.0.
+        EXPECT_EQ(bytes[0], 0);
+        EXPECT_EQ(bytes[1], 1);
+    }
+    EXPECT_TRUE(d.font_data.contains("default"));
+    const Names prop = d.families.at(FontFamily::proportional());
+    EXPECT_EQ(Names(prop.begin(), prop.begin() + 2), (Names{"sg-medium", "sg-regular"}));
+    EXPECT_EQ(d.families.at(FontFamily::monospace()), Names{"jbm-regular"});
+    EXPECT_EQ(d.families.at(FontFamily::named("sg-bold")).front(), "sg-bold");
+    EXPECT_EQ(d.families.at(FontFamily::named("jbm-medium")), Names{"jbm-medium"});
+}
+
+class FontAtlas : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ctx = ui_context_new();
+        fonts_install(ctx->fonts, fonts_setup());
+    }
+    void TearDown() override { ui_context_free(ctx); }
+    bool bake(float ppp) {
+        return fonts_prepare(ctx->fonts, *ImGui::GetIO().Fonts, ctx->textures, ppp);
+    }
+    UiContext* ctx = nullptr;
+};
+
+TEST_F(FontAtlas, BakesAtThePixelSizeAndMergesTheMissingSymbols) {
+    ASSERT_TRUE(bake(2.0f));
+    ImFont* body = fonts_get(ctx->fonts, ctx->fonts.body);
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->FontSize, 26.0f);  // 13 points at 2 pixels per point
+    EXPECT_FLOAT_EQ(body->FontSize * body->Scale, 13.0f);
+    EXPECT_NE(body->FindGlyphNoFallback(0x2713), nullptr);  // check mark
+    EXPECT_NE(body->FindGlyphNoFallback(0x270E), nullptr);  // pencil
+    EXPECT_NE(body->FindGlyphNoFallback(0x2014), nullptr);  // em dash
+    EXPECT_NE(body->FindGlyphNoFallback(0x00D7), nullptr);  // multiplication sign
+
+    // The atlas went to the texture registry as one whole image.
+    const TexturesDelta delta = textures_take(ctx->textures);
+    ASSERT_EQ(delta.set.size(), 1u);
+    EXPECT_FALSE(delta.set[0].pos.has_value());
+    EXPECT_EQ(delta.set[0].id, ctx->fonts.texture_id);
+
+    // Nothing changed: no bake.
+    EXPECT_FALSE(bake(2.0f));
+}
+
+TEST_F(FontAtlas, NewSizeIsBakedBeforeTheNextPassAndZoomRebakes) {
+    ASSERT_TRUE(bake(1.0f));
+    const FontKey bold{FontFamily::named("sg-bold"), 20.0f};
+    ImFont* before = fonts_get(ctx->fonts, bold);
+    EXPECT_EQ(before, fonts_get(ctx->fonts, ctx->fonts.body));  // stands in until baked
+    ASSERT_TRUE(bake(1.0f));
+    ImFont* after = fonts_get(ctx->fonts, bold);
+    ASSERT_NE(after, nullptr);
+    EXPECT_FLOAT_EQ(after->FontSize, 20.0f);
+    ASSERT_TRUE(bake(1.5f));
+    EXPECT_FLOAT_EQ(fonts_get(ctx->fonts, bold)->FontSize, 30.0f);
+    // The atlas keeps its texture id across bakes.
+    const TexturesDelta delta = textures_take(ctx->textures);
+    for (const TextureSet& s : delta.set) EXPECT_EQ(s.id, ctx->fonts.texture_id);
+}
+
+TEST(Logo, IsAWhiteWordmarkWithItsShapeInAlpha) {
+    const ColorImage logo = logo_image();
+    ASSERT_EQ(logo.width, 318u);
+    ASSERT_EQ(logo.height, 66u);
+    ASSERT_EQ(logo.rgba.size(), 318u * 66u * 4u);
+    std::size_t solid = 0, clear = 0;
+    for (std::size_t i = 0; i < logo.rgba.size(); i += 4) {
+        EXPECT_EQ(logo.rgba[i], 255);
+        if (logo.rgba[i + 3] == 255) ++solid;
+        if (logo.rgba[i + 3] == 0) ++clear;
+    }
+    EXPECT_GT(solid, 2000u);
+    EXPECT_GT(clear, 318u * 66u / 3);
+    // The word reaches well into the right half.
+    bool right_half_inked = false;
+    for (std::uint32_t y = 0; y < 66; ++y) {
+        if (logo.rgba[(y * 318 + 250) * 4 + 3] > 128) right_half_inked = true;
+    }
+    EXPECT_TRUE(right_half_inked);
+}
+
+}  // namespace
+}  // namespace ostrel

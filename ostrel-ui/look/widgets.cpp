@@ -1,0 +1,152 @@
+#include "ostrel-ui/look/widgets.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "ostrel-ui/look/one_line_name.hpp"
+#include "ostrel-ui/look/text_log.hpp"
+
+namespace ostrel {
+namespace {
+
+// The toolkit's straight-alpha colour as the program's premultiplied one.
+Color color_of(ImU32 c) {
+    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
+}
+
+// Logs a button's text where the toolkit drew it, in its text colour.
+void note_button(const char* label) {
+    if (!text_log_current()) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImRect text(item.Min + style.FramePadding, item.Max - style.FramePadding);
+    text_log_note(std::string_view(label, ImGui::FindRenderedTextEnd(label)), text,
+                  TextFamily::Proportional, ImGui::GetFontSize(),
+                  color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
+}
+
+}  // namespace
+
+void text_label(std::string_view text, float size, TextFamily family, Color c) {
+    ImGui::PushFont(text_font(family, size));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(c)));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+    text_log_note(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), family, size, c,
+                  TextOrigin::Label);
+}
+
+void small_label(std::string_view text, Color c) {
+    text_label(text, kSmallTextSize, TextFamily::Proportional, c);
+}
+
+void body_label(std::string_view text, Color c) {
+    text_label(text, kBodyTextSize, TextFamily::Proportional, c);
+}
+
+void strong_label(std::string_view text, Color c, float size) {
+    text_label(text, size, TextFamily::SgBold, c);
+}
+
+bool selectable_button(const char* label, bool selected) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleColor(ImGuiCol_Button,
+                          selected ? style.Colors[ImGuiCol_Header] : ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, style.Colors[ImGuiCol_HeaderHovered]);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, style.Colors[ImGuiCol_HeaderActive]);
+    const bool clicked = ImGui::Button(label);
+    ImGui::PopStyleColor(3);
+    note_button(label);
+    return clicked;
+}
+
+bool plain_button(const char* label) {
+    const bool clicked = ImGui::Button(label);
+    note_button(label);
+    return clicked;
+}
+
+bool text_button(const char* label, Color c) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(c)));
+    const bool clicked = ImGui::Button(label);
+    note_button(label);
+    ImGui::PopStyleColor();
+    return clicked;
+}
+
+bool menu_entry(std::string_view label, bool selected, float width) {
+    const std::string shown = one_line_name(label);
+    const char* end = shown.data() + shown.size();
+    const ImVec2 size = ImGui::CalcTextSize(shown.data(), end);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushID(label.data(), label.data() + label.size());
+    // Without a width the entry's layout width is its text's and its
+    // highlight spans the popup.
+    const bool clicked =
+        width > 0 ? ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_None,
+                                      ImVec2(std::max(width, size.x), size.y))
+                  : ImGui::Selectable("##menu-entry", selected, ImGuiSelectableFlags_SpanAvailWidth,
+                                      size);
+    ImGui::PopID();
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    ImGui::GetWindowDrawList()->AddText(at, text, shown.data(), end);
+    text_log_note(shown, ImRect(at, at + size), TextFamily::Proportional, ImGui::GetFontSize(),
+                  color_of(text), TextOrigin::Button);
+    return clicked;
+}
+
+void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c) {
+    const float h = ImGui::GetFrameHeight();
+    const float pad = ImGui::GetStyle().FramePadding.x;
+    // Up to the arrow button, which is one frame height wide.
+    const ImRect area(at + ImVec2(pad, 0), at + ImVec2(width - h, h));
+    paint_text(painter_for(area), ImVec2(area.Min.x, area.GetCenter().y), TextAnchor::LeftCenter,
+               one_line_name(shown), ImGui::GetFontSize(), c);
+}
+
+bool text_field(const char* id, const char* hint, std::string& text, float width) {
+    ImGui::SetNextItemWidth(width);
+    const bool entered =
+        ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool empty = text.empty();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string_view shown = empty ? std::string_view(hint) : std::string_view(text);
+    text_log_note(shown, ImRect(item.Min + style.FramePadding, item.Max - style.FramePadding),
+                  TextFamily::Proportional, ImGui::GetFontSize(),
+                  color_of(ImGui::GetColorU32(empty ? ImGuiCol_TextDisabled : ImGuiCol_Text)),
+                  TextOrigin::Label);
+    return entered;
+}
+
+void hover_text(std::string_view text) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    body_label(text, color_of(ImGui::GetColorU32(ImGuiCol_Text)));
+    ImGui::EndTooltip();
+}
+
+FlowRow flow_row_begin() {
+    return {ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x, true, 0};
+}
+
+void flow_row_next(FlowRow& row, float width) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x + row.gap;
+    const float line_end = ImGui::GetCurrentWindow()->DC.CursorPosPrevLine.x;
+    if (!row.first && line_end + spacing + width <= row.right) ImGui::SameLine(0, spacing);
+    row.first = false;
+    row.gap = 0;
+}
+
+float button_width(const char* label) {
+    return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+}  // namespace ostrel

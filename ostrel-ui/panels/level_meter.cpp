@@ -1,0 +1,78 @@
+#include "ostrel-ui/panels/level_meter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "common/saturate.hpp"
+#include "ostrel-ui/look/theme.hpp"
+
+namespace ostrel {
+namespace {
+
+// Where each tick of kMeterTicks sits on the meter, top to bottom.
+constexpr std::array<float, kMeterTicks.size()> kTickFracs{0.0f, 1.0f / 12.0f, 1.0f / 6.0f, 0.25f,
+                                                           0.5f, 0.75f,        1.0f};
+
+constexpr float kBarGradientShare = 0.25f;  // of the bar's height, at its top
+
+}  // namespace
+
+float meter_frac(float db) noexcept {
+    if (std::isnan(db)) return 1.0f;
+    const float v = std::clamp(db, kMeterTicks.back(), kMeterTicks.front());
+    for (std::size_t i = 1; i < kMeterTicks.size(); ++i) {
+        const float hi = kMeterTicks[i - 1], lo = kMeterTicks[i];
+        if (v >= lo) {
+            return kTickFracs[i - 1] + (hi - v) / (hi - lo) * (kTickFracs[i] - kTickFracs[i - 1]);
+        }
+    }
+    return 1.0f;
+}
+
+std::string meter_tick_label(float db) {
+    return fmt::format("{}{}", db > 0 ? "+" : "", saturating_cast<std::int32_t>(db));
+}
+
+void meter_bar(const Painter& p, ImRect r, const Theme& theme, std::uint8_t alpha) {
+    const float h = r.Max.y - r.Min.y;
+    if (!(h > 0.5f) || !(r.Max.x > r.Min.x)) return;
+    const Color top = at_alpha(theme.accent2, alpha);
+    const Color body = at_alpha(theme.accent, alpha);
+    const float split = r.Min.y + h * kBarGradientShare;
+    QuadMesh mesh(p);
+    mesh_quad_gradient(mesh, r.Min, ImVec2(r.Max.x, split), top, body);
+    mesh_quad(mesh, ImVec2(r.Min.x, split), r.Max, body);
+}
+
+float follow_gain(float rate_per_ms, float dt_ms) noexcept {
+    return 1.0f - std::exp(-rate_per_ms * dt_ms);
+}
+
+void smooth_level(float& smoothed, float reading, float gain) noexcept {
+    if (!std::isfinite(reading)) return;
+    smoothed = std::isfinite(smoothed) ? smoothed + (reading - smoothed) * gain : reading;
+}
+
+void hold_level(float& hold, float& timer_ms, float reading, float fall_db_per_s,
+                float dt_ms) noexcept {
+    if (std::isfinite(reading) && (!std::isfinite(hold) || reading >= hold)) {
+        hold = reading;
+        timer_ms = 0;
+    } else if (std::isfinite(hold)) {
+        timer_ms += dt_ms;
+        if (timer_ms >= kHoldMs) hold -= fall_db_per_s * dt_ms / 1000.0f;
+    }
+}
+
+float frame_ms() {
+    const float ms = ImGui::GetIO().DeltaTime * 1000.0f;
+    return ms >= 0 ? ms : 0.0f;
+}
+
+std::string reading_text(float value) {
+    return std::isfinite(value) ? fmt::format("{:.1f}", value) : std::string("—");
+}
+
+}  // namespace ostrel

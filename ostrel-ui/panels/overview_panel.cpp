@@ -1,0 +1,237 @@
+// Overview: a round loudness map. Level rings from −60 dB (inner circle) to
+// 0 dB (outer), the target's rings, an integrated-loudness gauge around it,
+// and either the loaded file's loudness and peak contours growing with
+// playback or a rolling 60-second ring of the live signal.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "common/saturate.hpp"
+#include "ostrel-dsp/snapshot.hpp"
+#include "ostrel-media/file_analysis.hpp"
+#include "ostrel-ui/analysis/modules_state.hpp"
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/panels/file_panels.hpp"
+#include "ostrel-ui/panels/panel_context.hpp"
+#include "ostrel-ui/panels/panel_frame.hpp"
+#include "ostrel-ui/panels/panels.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kTwoPi = 2 * kPi;
+constexpr float kTop = -kPi / 2;  // angles start at the top, clockwise on screen
+
+constexpr float kDialMargin = 16.0f;
+constexpr float kInnerFraction = 0.22f;
+constexpr float kFloorDb = -60.0f;
+constexpr std::array<float, 6> kLevelRings{-60, -48, -36, -24, -12, 0};
+constexpr float kGaugeGap = 7.0f;
+constexpr float kGaugeWidth = 3.5f;
+constexpr float kGaugeFloorLufs = -24.0f;
+constexpr float kGaugeShown = 0.005f;
+constexpr float kOverSlack = 0.1f;
+constexpr float kCentreTextSize = 22.0f;
+constexpr float kCaptionSize = 8.5f;
+constexpr float kHistorySeconds = 60.0f;
+
+struct Dial {
+    ImVec2 centre;
+    float outer = 0;  // R: 0 dB
+    float inner = 0;  // r_in: −60 dB and below
+};
+
+Dial dial_of(const ImRect& plot) {
+    const float outer = std::min(plot.GetWidth(), plot.GetHeight()) * 0.5f - kDialMargin;
+    return {plot.GetCenter(), outer, kInnerFraction * outer};
+}
+
+// rad(v); NaN passes through, so callers hand in finite values only.
+float dial_radius(const Dial& d, float db) {
+    return d.inner + std::clamp((db - kFloorDb) / -kFloorDb, 0.0f, 1.0f) * (d.outer - d.inner);
+}
+
+ImVec2 polar(ImVec2 centre, float radius, float angle) {
+    return centre + ImVec2(std::cos(angle), std::sin(angle)) * radius;
+}
+
+// The points of one polyline, gathered without allocating. A line longer
+// than the buffer goes to the painter in pieces that share their end points.
+struct Pen {
+    const Painter& painter;
+    float width;
+    Color color;
+    std::array<ImVec2, kMaxAnalysisPoints + 1> points{};
+    std::size_t count = 0;
+};
+
+void pen_lift(Pen& pen) {
+    paint_polyline(pen.painter, std::span(pen.points).first(pen.count), pen.width, pen.color);
+    pen.count = 0;
+}
+
+void pen_to(Pen& pen, ImVec2 point) {
+    if (pen.count == pen.points.size()) {
+        const ImVec2 last = pen.points[pen.count - 1];
+        pen_lift(pen);
+        pen.points[pen.count++] = last;
+    }
+    pen.points[pen.count++] = point;
+}
+
+void level_rings(const Painter& p, const Dial& d, const Theme& t) {
+    for (float v : kLevelRings)
+        paint_circle_outline(p, d.centre, dial_radius(d, v), Stroke{1.0f, t.plot_grid});
+}
+
+void target_rings(const Painter& p, const Dial& d, const Theme& t, const TargetLimits& limits) {
+    if (limits.lufs)
+        paint_circle_outline(p, d.centre, dial_radius(d, *limits.lufs),
+                             Stroke{1.2f, t.plot_label_strong});
+    if (limits.true_peak)
+        paint_circle_outline(p, d.centre, dial_radius(d, *limits.true_peak),
+                             Stroke{1.0f, t.plot_danger});
+}
+
+float gauge_fraction(float lufs) {
+    return std::clamp((lufs - kGaugeFloorLufs) / -kGaugeFloorLufs, 0.0f, 1.0f);
+}
+
+// Always the live integrated loudness, from −24 to 0 LUFS.
+void integrated_gauge(const Painter& p, const Dial& d, const Theme& t, float integrated,
+                      const TargetLimits& limits) {
+    const float radius = d.outer + kGaugeGap;
+    paint_polyline(p, gauge_arc(d.centre, radius, 0, 1), kGaugeWidth, t.border);
+    const float f = gauge_fraction(integrated);
+    if (f > kGaugeShown) {
+        const GaugeArc filled = gauge_arc(d.centre, radius, 0, f);
+        paint_polyline(p, filled, kGaugeWidth, t.accent);
+        paint_circle(p, filled.back(), kGaugeWidth / 2, t.accent);
+    }
+    if (limits.lufs) {
+        const float a = gauge_angle(gauge_fraction(*limits.lufs));
+        paint_line(p, polar(d.centre, radius - 4, a), polar(d.centre, radius + 4, a), 1.5f,
+                   t.text_dim);
+    }
+}
+
+void centre_texts(const Painter& p, const Dial& d, const Theme& t, double integrated,
+                  Color colour) {
+    const bool known = std::isfinite(integrated);
+    paint_text(p, d.centre, TextAnchor::CenterCenter,
+               known ? fmt::format("{:.1f}", integrated) : std::string(kMissingText),
+               kCentreTextSize, colour, TextFamily::Monospace);
+    paint_text(p, d.centre + ImVec2(0, 18), TextAnchor::CenterCenter, "LUFS INT", kCaptionSize,
+               t.text_faint, TextFamily::Monospace);
+}
+
+// How far the file has played, 0 to 1.
+double play_fraction(const FileAnalysis& a, std::optional<double> position) {
+    if (!(a.duration > 0)) return 0;
+    return std::clamp(position.value_or(0.0), 0.0, a.duration) / a.duration;
+}
+
+// The first m of the file's n points, around the full circle; a value that
+// is not finite is left out of its line. A file without points draws none.
+void file_contours(const Painter& p, const Dial& d, const Theme& t, const FileAnalysis& a,
+                   double frac) {
+    const std::size_t n = a.points.size();
+    const std::size_t m =
+        std::min(n, saturating_cast<std::size_t>(std::ceil(frac * static_cast<double>(n))));
+    const auto angle = [&](std::size_t k) {
+        return static_cast<float>(k) * kTwoPi / static_cast<float>(n) + kTop;
+    };
+    Pen peak{p, 1.0f, t.series2};
+    for (std::size_t k = 0; k < m; ++k) {
+        const float v = a.points[k].peak;
+        if (std::isfinite(v))
+            pen_to(peak, polar(d.centre, dial_radius(d, std::clamp(v, kFloorDb, 0.0f)), angle(k)));
+    }
+    pen_lift(peak);
+    Pen loudness{p, 1.4f, t.plot_trace};
+    for (std::size_t k = 0; k < m; ++k) {
+        const float v = a.points[k].loudness;
+        if (std::isfinite(v)) pen_to(loudness, polar(d.centre, dial_radius(d, v), angle(k)));
+    }
+    pen_lift(loudness);
+}
+
+void file_mode(const Painter& p, const ImRect& plot, const Dial& d, const Theme& t,
+               const FileAnalysis& a, std::optional<double> position, const TargetLimits& limits) {
+    const double frac = play_fraction(a, position);
+    file_contours(p, d, t, a, frac);
+    if (frac > 0 && frac < 1) {
+        const float angle = static_cast<float>(frac) * kTwoPi + kTop;
+        paint_line(p, polar(d.centre, 0.25f * d.outer, angle), polar(d.centre, d.outer, angle),
+                   1.0f, t.text_dim);
+    }
+    Color colour = t.text_faint;
+    if (limits.lufs && std::isfinite(a.integrated))
+        colour = a.integrated - *limits.lufs > kOverSlack ? t.danger : t.accent;
+    centre_texts(p, d, t, a.integrated, colour);
+    paint_text(p, plot.Min + ImVec2(6, 9), TextAnchor::LeftCenter, a.name, kCaptionSize,
+               t.text_faint, TextFamily::Monospace);
+}
+
+// The 240 slots of the loudness history; a slot without a short-term value
+// ends the current run, and each run of two or more slots is drawn.
+void live_contours(const Painter& p, const Dial& d, const Theme& t, const ModulesState& s) {
+    Pen peak{p, 1.0f, t.series2};
+    Pen short_term{p, 1.4f, t.plot_trace};
+    const auto end_run = [&] {
+        pen_lift(peak);
+        pen_lift(short_term);
+    };
+    for (std::size_t k = 0; k < kLoudnessSlots; ++k) {
+        const LoudnessPoint& slot = s.loudness_history[k];
+        if (!std::isfinite(slot.short_term)) {
+            end_run();
+            continue;
+        }
+        const float angle =
+            (static_cast<float>(k) + 0.5f) * kTwoPi / static_cast<float>(kLoudnessSlots) + kTop;
+        if (!std::isnan(slot.true_peak))
+            pen_to(peak, polar(d.centre, dial_radius(d, std::clamp(slot.true_peak, kFloorDb, 0.0f)),
+                               angle));
+        pen_to(short_term, polar(d.centre, dial_radius(d, slot.short_term), angle));
+    }
+    end_run();
+}
+
+void live_mode(const Painter& p, const Dial& d, const Theme& t, const ModulesState& s,
+               float integrated, const TargetLimits& limits) {
+    live_contours(p, d, t, s);
+    if (std::isfinite(s.window_time)) {
+        const float angle = s.window_time / kHistorySeconds * kTwoPi + kTop;
+        paint_line(p, polar(d.centre, 0.7f * d.inner, angle), polar(d.centre, d.outer, angle), 1.2f,
+                   t.plot_grid_strong);
+    }
+    Color colour = t.plot_label;
+    if (limits.lufs && std::isfinite(integrated))
+        colour = integrated - *limits.lufs > kOverSlack ? t.series_danger : t.series3;
+    centre_texts(p, d, t, integrated, colour);
+}
+
+}  // namespace
+
+void draw_overview(ModulesState& state, const PanelContext& context) {
+    const Theme& t = context.theme;
+    const PanelFrame f = panel_frame(t);
+    const Dial d = dial_of(f.rect);
+    const TargetLimits limits = target_limits(context.target);
+    level_rings(f.painter, d, t);
+    target_rings(f.painter, d, t, limits);
+    integrated_gauge(f.painter, d, t, context.snapshot.integrated, limits);
+    if (context.analysis) {
+        file_mode(f.painter, f.rect, d, t, *context.analysis, state.position, limits);
+    } else {
+        live_mode(f.painter, d, t, state, context.snapshot.integrated, limits);
+    }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,228 @@
+#include "ostrel-ui/targets/targets_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "ostrel-targets/reference_target.hpp"
+#include "ostrel-ui/look/one_line_name.hpp"
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/panel_output.hpp"
+#include "ostrel-ui/top_bar.hpp"
+#include "window-bridge/ui_context.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr const char* kWindowTitle = "Reference targets###ostrel-target-editor";
+constexpr float kWindowWidth = 340.0f;
+constexpr float kListMaxHeight = 260.0f;
+constexpr float kFormColumnGap = 8.0f;
+constexpr float kFormRowGap = 4.0f;
+constexpr float kNumberFieldWidth = 60.0f;
+constexpr float kToleranceSpeed = 0.1f;
+constexpr const char* kAbsent = "—";
+constexpr const char* kFormLabels[] = {"Name", "LUFS", "Mode", "True peak", "Notes"};
+
+// The toolkit's style colour, straight alpha, as the program's colour.
+Color style_color(ImGuiCol slot) {
+    const ImU32 c = ImGui::GetColorU32(slot);
+    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
+}
+
+std::string value_label(std::optional<float> v, int decimals) {
+    if (!v || !std::isfinite(*v)) return kAbsent;
+    return fmt::format("{:.{}f}", *v, decimals);
+}
+
+// Places the next item at the row's right end, `width` wide, unless the row
+// already reaches past that point.
+void align_right(float width) {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float after = ImGui::GetItemRectMax().x - window->Pos.x + window->Scroll.x + spacing;
+    ImGui::SameLine(std::max(after, ImGui::GetWindowContentRegionMax().x - width));
+}
+
+// Laid out right to left: "copy" for a built-in target; "delete" at the far
+// right and "edit" before it for a user target.
+void target_row_actions(const ReferenceTarget& t, std::optional<TargetDraft>& draft,
+                        PanelOutput& output) {
+    if (t.builtin) {
+        align_right(button_width("copy"));
+        if (plain_button("copy")) {
+            draft = target_draft_from(t);
+            draft->id.clear();
+            draft->name += " (copy)";
+        }
+        hover_text("duplicate as an editable user target");
+        return;
+    }
+    align_right(button_width("edit") + ImGui::GetStyle().ItemSpacing.x + button_width("delete"));
+    if (plain_button("edit")) draft = target_draft_from(t);
+    ImGui::SameLine();
+    if (plain_button("delete")) output.actions.push_back({TargetAction::Delete{t.id}});
+}
+
+// How far below the line's top a font's baseline lies, in points.
+float ascent(const ImFont* font, float size) {
+    return font && font->FontSize > 0 ? font->Ascent / font->FontSize * size : 0.0f;
+}
+
+// A small label after the last item on its line, on the baseline of the
+// line's body text rather than hanging from its top. It takes one frame
+// height, so the line grows no taller than its buttons.
+void small_label_beside(std::string_view text, Color c) {
+    ImGui::SameLine();
+    ImGui::Dummy(ImVec2(text_size(text, kSmallTextSize).x, ImGui::GetFrameHeight()));
+    const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const float top = ImGui::GetStyle().FramePadding.y +
+                      ascent(text_font(TextFamily::Proportional, kBodyTextSize), kBodyTextSize) -
+                      ascent(text_font(TextFamily::Proportional, kSmallTextSize), kSmallTextSize);
+    paint_text(painter_for(item), ImVec2(item.Min.x, item.Min.y + top), TextAnchor::LeftTop, text,
+               kSmallTextSize, c);
+}
+
+void target_row(const ReferenceTarget& t, const Theme& theme, std::optional<TargetDraft>& draft,
+                PanelOutput& output) {
+    ImGui::AlignTextToFramePadding();
+    body_label(one_line_name(t.name), t.builtin ? theme.text_dim : theme.text);
+    small_label_beside(target_values_label(t), theme.text_faint);
+    target_row_actions(t, draft, output);
+}
+
+// A scroll area as tall as its rows, at most 260 points.
+void target_list(std::span<const ReferenceTarget> targets, const Theme& theme,
+                 std::optional<TargetDraft>& draft, PanelOutput& output) {
+    if (targets.empty()) return;
+    const float rows = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(targets.size()) -
+                       ImGui::GetStyle().ItemSpacing.y;
+    ImGui::BeginChild("ostrel-target-list", ImVec2(0, std::min(rows, kListMaxHeight)));
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        target_row(targets[i], theme, draft, output);
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+}
+
+void hint(const char* text) { small_label_beside(text, style_color(ImGuiCol_TextDisabled)); }
+
+// The drag keeps the tolerance inside its range; a typed "nan" leaves it
+// as it was.
+void tolerance_drag(float& tolerance_lu) {
+    tolerance_lu = form_tolerance(tolerance_lu);
+    const float before = tolerance_lu;
+    ImGui::SetNextItemWidth(kNumberFieldWidth);
+    ImGui::DragFloat("##tolerance", &tolerance_lu, kToleranceSpeed, kToleranceMinLu,
+                     kToleranceMaxLu, "%g LU", ImGuiSliderFlags_AlwaysClamp);
+    if (std::isnan(tolerance_lu)) tolerance_lu = before;
+}
+
+void mode_choice(TargetDraft& d) {
+    if (selectable_button("Ceiling", d.mode == LoudnessModeKind::Ceiling)) {
+        d.mode = LoudnessModeKind::Ceiling;
+    }
+    ImGui::SameLine();
+    if (selectable_button("Center ± LU", d.mode == LoudnessModeKind::Center)) {
+        d.mode = LoudnessModeKind::Center;
+    }
+    if (d.mode != LoudnessModeKind::Center) return;
+    ImGui::SameLine();
+    tolerance_drag(d.tolerance_lu);
+}
+
+// Two columns, 8 points apart, rows 4 points apart.
+void target_form_rows(TargetDraft& d) {
+    ImGui::PushID("ostrel-target-form");
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                        ImVec2(ImGui::GetStyle().ItemSpacing.x, kFormRowGap));
+    float label_width = 0;
+    for (const char* label : kFormLabels) {
+        label_width = std::max(label_width, text_size(label, kBodyTextSize).x);
+    }
+    const float column = ImGui::GetCursorPosX() + label_width + kFormColumnGap;
+    const Color label_color = style_color(ImGuiCol_Text);
+    auto row = [&](const char* label) {
+        ImGui::AlignTextToFramePadding();
+        body_label(label, label_color);
+        ImGui::SameLine(column);
+    };
+
+    row("Name");
+    ImGui::InputText("##name", &d.name);
+    row("LUFS");
+    ImGui::SetNextItemWidth(kNumberFieldWidth);
+    ImGui::InputText("##lufs", &d.lufs);
+    hint("empty = peaks only");
+    row("Mode");
+    mode_choice(d);
+    row("True peak");
+    ImGui::SetNextItemWidth(kNumberFieldWidth);
+    ImGui::InputText("##true-peak", &d.true_peak);
+    hint("dBTP max, empty = none");
+    row("Notes");
+    ImGui::InputText("##notes", &d.notes);
+
+    ImGui::PopStyleVar();
+    ImGui::PopID();
+}
+
+void target_form(std::span<const ReferenceTarget> targets, std::optional<TargetDraft>& draft,
+                 InstanceState& instance, PanelOutput& output, const Theme& theme) {
+    ImGui::Separator();
+    if (!draft->message.empty()) small_label(draft->message, theme.danger);
+    target_form_rows(*draft);
+    const bool save = plain_button("Save");
+    ImGui::SameLine();
+    const bool cancel = plain_button("Cancel");
+    if (save) {
+        target_form_save(draft, targets, instance, output);
+    } else if (cancel) {
+        draft.reset();
+    }
+}
+
+}  // namespace
+
+std::string target_values_label(const ReferenceTarget& t) {
+    return value_label(t.lufs, 0) + " / " + value_label(t.true_peak_max_dbtp, 1);
+}
+
+void targets_window(std::span<const ReferenceTarget> targets, std::optional<TargetDraft>& draft,
+                    InstanceState& instance, PanelOutput& output, const Theme& theme) {
+    target_list(targets, theme, draft, output);
+    ImGui::Separator();
+    if (plain_button("New target…")) draft = new_target_draft();
+    if (draft) target_form(targets, draft, instance, output, theme);
+}
+
+void reference_targets_window(std::span<const ReferenceTarget> targets, InstanceState& instance,
+                              PanelOutput& output, const Theme& theme) {
+    bool& open = ui_memory<bool>(ui(), kTargetEditorOpenId, false);
+    if (!open) return;
+    auto& draft = ui_memory<std::optional<TargetDraft>>(ui(), kTargetEditorDraftId);
+    // The width is the user's once the window exists; the height follows
+    // the content, which grows with the form.
+    const ImGuiWindow* existing = ImGui::FindWindowByName(kWindowTitle);
+    ImGui::SetNextWindowSize(ImVec2(existing ? existing->SizeFull.x : kWindowWidth, 0.0f));
+    // Opaque, so that no panel shows through the numbers.
+    ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    background.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+    const bool expanded = ImGui::Begin(kWindowTitle, &open);
+    ImGui::PopStyleColor();
+    if (expanded) targets_window(targets, draft, instance, output, theme);
+    ImGui::End();
+}
+
+}  // namespace ostrel

@@ -1,0 +1,445 @@
+// The Reference targets window on headless editor frames: the list, the
+// row buttons, the form with its starting values, hints and messages, and
+// the actions and target choice a Save leaves in the frame's output.
+#include "ostrel-ui/targets/targets_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ostrel-core/instance_state.hpp"
+#include "ostrel-targets/builtin_targets.hpp"
+#include "ostrel-ui/editor_draw.hpp"
+#include "ostrel-ui/look/one_line_name.hpp"
+#include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/testing/panel_test_rig.hpp"
+#include "ostrel-ui/top_bar.hpp"
+
+namespace ostrel {
+namespace {
+
+constexpr const char* kWindowName = "Reference targets###ostrel-target-editor";
+
+RigFrame central_frame() {
+    RigFrame frame;
+    frame.screen = ImVec2(1100, 740);
+    frame.region_pos = ImVec2(16, 12);
+    frame.region_size = ImVec2(1068, 690);
+    return frame;
+}
+
+const ReferenceTarget& builtin(std::string_view id) {
+    static const std::vector<ReferenceTarget> kBuiltins = builtin_targets();
+    return *std::find_if(kBuiltins.begin(), kBuiltins.end(),
+                         [&](const ReferenceTarget& t) { return t.id == id; });
+}
+
+ReferenceTarget user_target(std::string id, std::string name) {
+    ReferenceTarget t;
+    t.id = std::move(id);
+    t.name = std::move(name);
+    t.lufs = -16.0f;
+    t.true_peak_max_dbtp = -1.5f;
+    t.source = "user";
+    return t;
+}
+
+const ReferenceTarget* upserted(const TargetAction& a) {
+    const auto* u = std::get_if<TargetAction::Upsert>(&a.change);
+    return u ? &u->target : nullptr;
+}
+
+class TargetsWindow : public ::testing::Test {
+  protected:
+    void SetUp() override { ui_memory<bool>(*rig->ui, kTargetEditorOpenId, false) = true; }
+
+    // One editor frame; the actions of all its passes are kept.
+    void run(RigFrame frame = central_frame()) {
+        actions.clear();
+        panel_rig_run(*rig, frame, [&] {
+            const PanelInput input{f.snapshot, *f.history, targets, f.sample_rate, nullptr};
+            PanelOutput out = editor_draw(instance, *f.state, input);
+            actions.insert(actions.end(), out.actions.begin(), out.actions.end());
+        });
+    }
+
+    // What the frame update does with the actions, as the store would.
+    void apply_actions() {
+        for (const TargetAction& a : actions) {
+            if (const ReferenceTarget* t = upserted(a)) {
+                auto it = std::find_if(targets.begin(), targets.end(),
+                                       [&](const ReferenceTarget& r) { return r.id == t->id; });
+                if (it != targets.end()) {
+                    *it = *t;
+                } else {
+                    targets.push_back(*t);
+                }
+            } else {
+                const std::string& id = std::get<TargetAction::Delete>(a.change).id;
+                std::erase_if(targets, [&](const ReferenceTarget& r) { return r.id == id; });
+            }
+        }
+    }
+
+    const LoggedText* find_anywhere(std::string_view text) const {
+        for (const LoggedText& e : rig->log.entries) {
+            if (e.text == text) return &e;
+        }
+        return nullptr;
+    }
+
+    // The entry `text` inside the targets window, or anywhere in the frame
+    // while the window is closed.
+    const LoggedText* find(std::string_view text) const {
+        const ImGuiWindow* w = ImGui::FindWindowByName(kWindowName);
+        const bool in_window = w && w->Active;
+        for (const LoggedText& e : rig->log.entries) {
+            if (e.text == text && (!in_window || w->Rect().Contains(e.rect))) return &e;
+        }
+        return nullptr;
+    }
+
+    // The entry `text` on the row whose name is `row` (same line).
+    const LoggedText* in_row(std::string_view row, std::string_view text) const {
+        const LoggedText* name = find(row);
+        if (!name) return nullptr;
+        const ImRect window = ImGui::FindWindowByName(kWindowName)->Rect();
+        for (const LoggedText& e : rig->log.entries) {
+            if (e.text == text && window.Contains(e.rect) &&
+                std::abs(e.rect.GetCenter().y - name->rect.GetCenter().y) < 5) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+
+    void click_at(ImVec2 at) {
+        RigFrame frame = central_frame();
+        frame.events = {{EvPointerMoved{at}, EvPointerButton{at, PointerButton::Primary, true, {}}},
+                        {EvPointerButton{at, PointerButton::Primary, false, {}}}};
+        run(frame);
+    }
+
+    // A frame that clicks the text drawn last frame as `text` (on the row
+    // named `row` when one is given).
+    void click(std::string_view text, std::string_view row = {}) {
+        run();
+        const LoggedText* e = row.empty() ? find(text) : in_row(row, text);
+        ASSERT_NE(e, nullptr) << text << " in " << row;
+        click_at(e->rect.GetCenter());
+    }
+
+    // Clicks into the form's field on the row labelled `label`, deletes
+    // `erase` characters before the end and types `text`.
+    void type_into(std::string_view label, int erase, const std::string& text) {
+        run();
+        const LoggedText* row = find(label);
+        const LoggedText* widest = find("True peak");
+        ASSERT_NE(row, nullptr) << label;
+        ASSERT_NE(widest, nullptr);
+        const ImVec2 at(widest->rect.Max.x + 8 + 20, row->rect.GetCenter().y);
+        click_at(at);
+        RigFrame frame = central_frame();
+        frame.passes = 0;
+        frame.events.clear();
+        for (GuiKey key : {GuiKey::End}) {
+            frame.events.push_back({EvKey{key, true, false, {}}, EvKey{key, false, false, {}}});
+            frame.events.push_back({});
+        }
+        for (int i = 0; i < erase; ++i) {
+            frame.events.push_back({EvKey{GuiKey::Backspace, true, false, {}},
+                                    EvKey{GuiKey::Backspace, false, false, {}}});
+            frame.events.push_back({});
+        }
+        frame.events.push_back({EvText{text}});
+        frame.events.push_back({});
+        frame.passes = static_cast<int>(frame.events.size());
+        run(frame);
+    }
+
+    std::optional<TargetDraft>& draft() {
+        return ui_memory<std::optional<TargetDraft>>(*rig->ui, kTargetEditorDraftId);
+    }
+
+    bool window_shown() const {
+        const ImGuiWindow* w = ImGui::FindWindowByName(kWindowName);
+        return w && w->Active;
+    }
+
+    std::unique_ptr<PanelRig> rig = panel_rig_new();
+    PanelFixture f = panel_fixture_new();
+    InstanceState instance;
+    std::vector<ReferenceTarget> targets = {builtin("spotify"), builtin("cd-master"),
+                                            builtin("ebu-r128")};
+    std::vector<TargetAction> actions;
+    const Theme theme = theme_by_name("aurora");
+};
+
+TEST_F(TargetsWindow, ListsEveryTargetWithItsValuesAndButtons) {
+    ReferenceTarget peaks_only = user_target("bare", "Bare");
+    peaks_only.lufs.reset();
+    peaks_only.true_peak_max_dbtp.reset();
+    targets.push_back(user_target("mine", "Mine"));
+    targets.push_back(peaks_only);
+    run();
+    struct Row {
+        const char* name;
+        const char* values;
+        bool builtin;
+    };
+    const Row rows[] = {
+        {"Spotify", "-14 / -1.0", true},
+        {"CD master (peak guard)", "— / -0.3", true},
+        {"EBU R 128 (broadcast)", "-23 / -1.0", true},
+        {"Mine", "-16 / -1.5", false},
+        {"Bare", "— / —", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const LoggedText* name = find(r.name);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->color, r.builtin ? theme.text_dim : theme.text);
+        EXPECT_FLOAT_EQ(name->size, kBodyTextSize);
+        const LoggedText* values = in_row(r.name, r.values);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->color, theme.text_faint);
+        EXPECT_FLOAT_EQ(values->size, kSmallTextSize);
+        EXPECT_EQ(in_row(r.name, "copy") != nullptr, r.builtin);
+        const LoggedText* edit = in_row(r.name, "edit");
+        const LoggedText* del = in_row(r.name, "delete");
+        ASSERT_EQ(edit != nullptr, !r.builtin);
+        ASSERT_EQ(del != nullptr, !r.builtin);
+        if (!edit) continue;
+        // Right to left: delete at the far right, edit before it.
+        EXPECT_LT(edit->rect.Max.x, del->rect.Min.x);
+        EXPECT_GT(del->rect.Min.x, values->rect.Max.x);
+    }
+    EXPECT_NE(find("New target…"), nullptr);
+    EXPECT_EQ(find("Save"), nullptr);  // no draft, no form
+}
+
+TEST_F(TargetsWindow, WindowIs340WideWithAListAtMost260Tall) {
+    targets = builtin_targets();
+    run();
+    const ImGuiWindow* w = ImGui::FindWindowByName(kWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->Size.x, 340.0f);
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* child : w->DC.ChildWindows) list = child;
+    ASSERT_NE(list, nullptr);
+    EXPECT_FLOAT_EQ(list->Size.y, 260.0f);
+    // The rows below the fold are there, to scroll to.
+    EXPECT_NE(find_anywhere("Raw default (−12 / −1)"), nullptr);
+    EXPECT_GT(list->ScrollMax.y, 0.0f);
+}
+
+TEST_F(TargetsWindow, HoverOnCopyExplainsIt) {
+    run();
+    EXPECT_EQ(find_anywhere("duplicate as an editable user target"), nullptr);
+    const LoggedText* copy = in_row("Spotify", "copy");
+    ASSERT_NE(copy, nullptr);
+    RigFrame frame = central_frame();
+    frame.events = {{EvPointerMoved{copy->rect.GetCenter()}}};
+    run(frame);
+    EXPECT_NE(find_anywhere("duplicate as an editable user target"), nullptr);
+}
+
+TEST_F(TargetsWindow, FormShowsItsRowsHintsAndModes) {
+    click("New target…");
+    ASSERT_TRUE(draft());
+    run();
+    for (const char* label : {"Name", "LUFS", "Mode", "True peak", "Notes", "Ceiling",
+                              "Center ± LU", "Save", "Cancel"}) {
+        EXPECT_NE(find(label), nullptr) << label;
+    }
+    const ImU32 weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    for (const char* hint : {"empty = peaks only", "dBTP max, empty = none"}) {
+        const LoggedText* e = find(hint);
+        ASSERT_NE(e, nullptr) << hint;
+        EXPECT_FLOAT_EQ(e->size, kSmallTextSize);
+        EXPECT_EQ(im_color(e->color), weak) << hint;
+    }
+    // The field column starts 8 points right of the widest label.
+    const LoggedText* mode = find("Ceiling");
+    EXPECT_GE(mode->rect.Min.x, find("True peak")->rect.Max.x + 8);
+    EXPECT_NEAR(find("LUFS")->rect.GetCenter().y + 2 * ImGui::GetFrameHeight() + 2 * 4,
+                find("True peak")->rect.GetCenter().y, 1.0f);
+}
+
+TEST_F(TargetsWindow, CopyingSpotifyTwiceMakesTwoIdsAndSelectsThem) {
+    click("copy", "Spotify");
+    ASSERT_TRUE(draft());
+    EXPECT_EQ(draft()->id, "");
+    EXPECT_EQ(draft()->name, "Spotify (copy)");
+    EXPECT_EQ(draft()->lufs, "-14");
+    EXPECT_EQ(draft()->true_peak, "-1");
+
+    for (const char* id : {"spotify-copy", "spotify-copy-2"}) {
+        SCOPED_TRACE(id);
+        if (!draft()) click("copy", "Spotify");
+        click("Save");
+        ASSERT_EQ(actions.size(), 1u);
+        const ReferenceTarget* t = upserted(actions[0]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->id, id);
+        EXPECT_EQ(t->name, "Spotify (copy)");
+        EXPECT_EQ(t->lufs, -14.0f);
+        EXPECT_EQ(t->true_peak_max_dbtp, -1.0f);
+        EXPECT_EQ(t->source, "user");
+        EXPECT_EQ(t->retrieved, "");
+        EXPECT_FALSE(t->builtin);
+        EXPECT_EQ(instance.target, (TargetRef{TargetRefKind::User, id}));
+        EXPECT_FALSE(draft());
+        apply_actions();
+        run();
+        EXPECT_EQ(find("Save"), nullptr);
+        EXPECT_TRUE(window_shown());
+    }
+}
+
+TEST_F(TargetsWindow, NewTargetTypedInTheFormIsSaved) {
+    click("New target…");
+    type_into("Name", 0, "Spotify");
+    EXPECT_EQ(draft()->name, "Spotify");
+    type_into("LUFS", 3, "+1");
+    EXPECT_EQ(draft()->lufs, "+1");
+    click("Center ± LU");
+    EXPECT_EQ(draft()->mode, LoudnessModeKind::Center);
+    EXPECT_FLOAT_EQ(draft()->tolerance_lu, 1.0f);
+    click("Save");
+    ASSERT_EQ(actions.size(), 1u);
+    const ReferenceTarget* t = upserted(actions[0]);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->id, "spotify-2");
+    EXPECT_EQ(t->lufs, 1.0f);
+    EXPECT_EQ(t->true_peak_max_dbtp, -1.0f);
+    EXPECT_EQ(t->mode, LoudnessMode::center(1.0f));
+    EXPECT_EQ(instance.target, (TargetRef{TargetRefKind::User, "spotify-2"}));
+}
+
+TEST_F(TargetsWindow, NanTypedIsRefusedWithTheNumbersMessage) {
+    click("New target…");
+    type_into("Name", 0, "Loud");
+    type_into("True peak", 2, "nan");
+    EXPECT_EQ(draft()->true_peak, "nan");
+    click("Save");
+    EXPECT_TRUE(actions.empty());
+    ASSERT_TRUE(draft());
+    run();
+    const LoggedText* message = find("LUFS / true peak must be numbers (or empty)");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->color, theme.danger);
+    EXPECT_FLOAT_EQ(message->size, kSmallTextSize);
+    EXPECT_EQ(instance.target, InstanceState{}.target);
+
+    // A later failure replaces the message; the first failing check wins.
+    draft()->true_peak = "-1";
+    draft()->name = " ";
+    click("Save");
+    run();
+    EXPECT_EQ(find("LUFS / true peak must be numbers (or empty)"), nullptr);
+    EXPECT_NE(find("name must not be empty"), nullptr);
+}
+
+TEST_F(TargetsWindow, EditKeepsTheIdAndDropsWhatTheFormDoesNotCarry) {
+    ReferenceTarget mine = user_target("mine", "Mine");
+    mine.lra_range_lu = {{4.0f, 9.0f}};
+    mine.short_term_max_lufs = -8.0f;
+    mine.source = "hand-written";
+    mine.retrieved = "2026-07";
+    targets.push_back(mine);
+    click("edit", "Mine");
+    ASSERT_TRUE(draft());
+    EXPECT_EQ(draft()->id, "mine");
+    EXPECT_EQ(draft()->lufs, "-16");
+    EXPECT_EQ(draft()->true_peak, "-1.5");
+    draft()->name = "Renamed";
+    click("Save");
+    ASSERT_EQ(actions.size(), 1u);
+    ReferenceTarget want = user_target("mine", "Renamed");
+    EXPECT_EQ(*upserted(actions[0]), want);
+}
+
+TEST_F(TargetsWindow, DeleteAddsOneActionPerClick) {
+    targets.push_back(user_target("mine", "Mine"));
+    for (int i = 0; i < 2; ++i) {
+        click("delete", "Mine");
+        ASSERT_EQ(actions.size(), 1u);
+        const auto* d = std::get_if<TargetAction::Delete>(&actions[0].change);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->id, "mine");
+    }
+    apply_actions();
+    run();
+    EXPECT_EQ(find("Mine"), nullptr);
+}
+
+TEST_F(TargetsWindow, CancelClosesTheFormAndKeepsTheWindow) {
+    click("New target…");
+    ASSERT_TRUE(draft());
+    click("Cancel");
+    EXPECT_FALSE(draft());
+    EXPECT_TRUE(actions.empty());
+    run();
+    EXPECT_TRUE(window_shown());
+    EXPECT_EQ(find("Save"), nullptr);
+}
+
+TEST_F(TargetsWindow, DraftSurvivesClosingTheWindow) {
+    click("New target…");
+    type_into("Name", 0, "Half done");
+    // The close control in the title bar.
+    const ImGuiWindow* w = ImGui::FindWindowByName(kWindowName);
+    ASSERT_NE(w, nullptr);
+    const ImRect title = w->TitleBarRect();
+    const float button = ImGui::GetFontSize();
+    click_at(
+        ImVec2(title.Max.x - ImGui::GetStyle().FramePadding.x - button / 2, title.GetCenter().y));
+    EXPECT_FALSE(ui_memory<bool>(*rig->ui, kTargetEditorOpenId, false));
+    run();
+    EXPECT_FALSE(window_shown());
+    ASSERT_TRUE(draft());
+    EXPECT_EQ(draft()->name, "Half done");
+
+    click("✎");
+    run();
+    EXPECT_TRUE(window_shown());
+    EXPECT_NE(find("Save"), nullptr);
+    click("Save");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(upserted(actions[0])->id, "half-done");
+}
+
+// A name with control characters, as a hand-edited targets.json can hold:
+// its row stays one line with its buttons, and it slugs like any name.
+TEST_F(TargetsWindow, ControlCharactersInANameKeepTheListWorking) {
+    const std::string name = "Bad\nName\x01\t\u0085\x7f";
+    targets.push_back(user_target("bad", name));
+    targets.push_back(user_target("next", "Next"));
+    run();
+    const std::string shown = "Bad\uFFFDName\uFFFD\uFFFD\uFFFD\uFFFD";
+    EXPECT_EQ(one_line_name(name), shown);
+    const LoggedText* row = find(shown);
+    ASSERT_NE(row, nullptr);
+    EXPECT_LT(row->rect.GetHeight(), 1.5f * kBodyTextSize);
+    EXPECT_NE(in_row(shown, "-16 / -1.5"), nullptr);
+    EXPECT_LT(row->rect.Max.y, find("Next")->rect.Min.y);
+
+    click("copy", "Spotify");
+    draft()->name = name;
+    click("Save");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(upserted(actions[0])->id, "bad-name");
+    EXPECT_EQ(upserted(actions[0])->name, "Bad\nName\x01\t\u0085\x7f");
+
+    click("delete", shown);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<TargetAction::Delete>(actions[0].change).id, "bad");
+}
+
+}  // namespace
+}  // namespace ostrel
