@@ -43,11 +43,11 @@
 #include <vector>
 
 #include "bench/child_process.hpp"
-#include "ostrel-plugin/editor.hpp"
-#include "ostrel-plugin/editor_frame.hpp"
+#include "ostrel-plugin/editor/editor.hpp"
+#include "ostrel-plugin/editor/editor_frame.hpp"
+#include "ostrel-plugin/editor/repaint_watch.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
 #include "ostrel-plugin/process_block.hpp"
-#include "ostrel-plugin/repaint_watch.hpp"
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/renderer.hpp"
 

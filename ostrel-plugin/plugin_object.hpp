@@ -8,9 +8,9 @@
 #include "framework/plugin.hpp"
 #include "ostrel-dsp/meter.hpp"
 #include "ostrel-plugin/audio_exchange.hpp"
-#include "ostrel-plugin/editor.hpp"
-#include "ostrel-plugin/editor_ui_state.hpp"
-#include "ostrel-plugin/playback_state.hpp"
+#include "ostrel-plugin/editor/editor.hpp"
+#include "ostrel-plugin/editor/editor_ui_state.hpp"
+#include "ostrel-plugin/file-road/playback_state.hpp"
 #include "ostrel-plugin/plugin_params.hpp"
 #include "ostrel-plugin/shared_cells.hpp"
 

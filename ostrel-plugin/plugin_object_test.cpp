@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "ostrel-plugin/descriptor.hpp"
-#include "ostrel-plugin/editor_size.hpp"
+#include "ostrel-plugin/editor/editor_size.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 #include "tests/support/temp_home.hpp"
 

@@ -1,8 +1,8 @@
 #include "ostrel-plugin/plugin_params.hpp"
 
 #include "framework/logger.hpp"
-#include "ostrel-plugin/editor_size.hpp"
-#include "ostrel-plugin/editor_window_json.hpp"
+#include "ostrel-plugin/editor/editor_size.hpp"
+#include "ostrel-plugin/editor/editor_window_json.hpp"
 
 namespace ostrel {
 

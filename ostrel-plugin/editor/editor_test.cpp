@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ostrel-plugin/editor/editor.hpp"
+#include "ostrel-plugin/editor/editor_frame.hpp"
+#include "ostrel-plugin/editor/editor_test_support.hpp"
+
+namespace ostrel {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using Size = fw::WindowSize;
+
+// What happened to the windows, in order.
+using Events = std::vector<std::string>;
+
+struct LoggingHandle final : fw::EditorHandle {
+    explicit LoggingHandle(Events& e) : events(e) {}
+    ~LoggingHandle() override { events.push_back("window closed"); }
+    Events& events;
+};
+
+// The inner GUI editor's part as ResizableEditor sees it; it opens a window
+// only for a non-zero parent.
+struct FixedEditor final : fw::Editor {
+    explicit FixedEditor(Events& e) : events(e) {}
+    std::unique_ptr<fw::EditorHandle> open(fw::ParentWindow parent,
+                                           std::shared_ptr<fw::GuiContext>) override {
+        if (parent.sdl_window_id == 0) return nullptr;
+        return std::make_unique<LoggingHandle>(events);
+    }
+    fw::WindowSize size() override { return kEditorDefaultSize; }
+    bool set_scale(float) override { return true; }
+    void parameter_changed(const std::string&, float) override {}
+    void modulation_changed(const std::string&, float) override {}
+    void all_parameters_changed() override {}
+    bool request_size(std::uint32_t, std::uint32_t) override { return false; }
+    fw::SizeHints size_hints() override { return {}; }
+    Events& events;
+};
+
+struct Resizable {
+    Events events;
+    std::shared_ptr<fw::EditorWindowState> window = std::make_shared<fw::EditorWindowState>(
+        kEditorDefaultSize.first, kEditorDefaultSize.second);
+    std::shared_ptr<PendingSize> pending = std::make_shared<PendingSize>();
+    ResizableEditor editor{std::make_unique<FixedEditor>(events), window, pending,
+                           [this] { events.push_back("pending defaults written"); }};
+};
+
+TEST(ResizableEditor, ClosingTheWindowWritesThePendingDefaultsAfterIt) {
+    Resizable r;
+    EXPECT_EQ(r.editor.open(fw::ParentWindow{0}, nullptr), nullptr);
+    EXPECT_THAT(r.events, IsEmpty());  // no window, nothing to close
+    auto handle = r.editor.open(fw::ParentWindow{1}, nullptr);
+    ASSERT_NE(handle, nullptr);
+    handle.reset();
+    EXPECT_THAT(r.events, ElementsAre("window closed", "pending defaults written"));
+}
+
+TEST(ResizableEditor, ClampsRequestsAndReportsThePendingSize) {
+    Resizable r;
+    EXPECT_EQ(r.editor.size(), kEditorDefaultSize);
+    EXPECT_TRUE(r.editor.request_size(100, 100));
+    EXPECT_EQ(pending_size_get(*r.pending), (Size{420, 360}));
+    EXPECT_EQ(r.window->take_requested_size(), (Size{420, 360}));
+    // The same request again changes nothing.
+    EXPECT_TRUE(r.editor.request_size(100, 100));
+    EXPECT_EQ(r.window->requested_size(), std::nullopt);
+
+    EXPECT_TRUE(r.editor.request_size(800, 600));
+    EXPECT_EQ(r.editor.size(), (Size{800, 600}));  // before any window resized
+    EXPECT_EQ(r.window->size(), kEditorDefaultSize);
+
+    const fw::SizeHints h = r.editor.size_hints();
+    EXPECT_TRUE(h.can_resize && h.horizontal && h.vertical);
+    EXPECT_FALSE(h.preserve_aspect_ratio);
+    EXPECT_FALSE(r.editor.capability());
+}
+
+TEST(EditorOpenHook, SizesBelow600By480BecomeTheDefault) {
+    const std::pair<Size, std::optional<Size>> cases[] = {
+        {{599, 900}, Size{1100, 740}},
+        {{900, 479}, Size{1100, 740}},
+        {{600, 480}, std::nullopt},
+        {{1500, 950}, std::nullopt},
+    };
+    for (const auto& [stored, expected] : cases) {
+        fw::EditorWindowState window(stored.first, stored.second);
+        PendingSize pending;
+        UiContext* ui = ui_context_new();
+        editor_open_hook(*ui, window, pending);
+        EXPECT_EQ(pending_size_get(pending), expected) << stored.first << "x" << stored.second;
+        EXPECT_EQ(window.requested_size(), expected);
+        EXPECT_EQ(ui->fonts.definitions.font_data.count("sg-medium"), 1u);
+        ui_context_free(ui);
+    }
+}
+
+TEST(EditorFrame, SelfTestRequestsTwoSizesAndTracesEverySixtiethFrame) {
+    test::EditorRig rig;
+    setenv("OSTREL_AUTO_RESIZE", "", 1);
+    ::testing::internal::CaptureStderr();
+    std::vector<std::optional<Size>> requested;
+    for (int i = 1; i <= 240; ++i) {
+        rig.frame();
+        if (i == 119 || i == 120 || i == 239 || i == 240) {
+            requested.push_back(rig.object->params->editor_window->take_requested_size());
+        }
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("OSTREL_AUTO_RESIZE");
+    EXPECT_THAT(requested,
+                ElementsAre(std::nullopt, Size{760, 560}, std::nullopt, Size{1500, 950}));
+    EXPECT_EQ(pending_size_get(rig.pending), (Size{1500, 950}));
+    EXPECT_THAT(err, HasSubstr("[resize-debug] frame 60 screen-rect 1100x740 ppp 1 stored-size "
+                               "(1100, 740)\n"));
+    for (const char* n : {"frame 120 ", "frame 180 ", "frame 240 "}) EXPECT_THAT(err, HasSubstr(n));
+    EXPECT_THAT(err, ::testing::Not(HasSubstr("frame 61 ")));
+    EXPECT_EQ(rig.state().self_test_frame, 240u);
+}
+
+TEST(EditorFrame, WithoutTheSelfTestTheCounterStays) {
+    test::EditorRig rig;
+    unsetenv("OSTREL_AUTO_RESIZE");
+    for (int i = 0; i < 130; ++i) rig.frame();
+    EXPECT_EQ(rig.state().self_test_frame, 0u);
+    EXPECT_EQ(rig.object->params->editor_window->requested_size(), std::nullopt);
+}
+
+TEST(AnalysisSource, SetsThroughTheHostContextOnlyWhenItChanges) {
+    test::EditorRig rig;
+    PluginParams& p = *rig.object->params;
+    set_analysis_source(rig.setter, p, kAnalyzePostMain);
+    EXPECT_THAT(rig.setter.calls, IsEmpty());
+    set_analysis_source(rig.setter, p, kAnalyzePreSidechain);
+    EXPECT_THAT(rig.setter.calls,
+                ElementsAre("begin Analyze", "set Analyze 1.000000", "end Analyze"));
+    rig.setter.calls.clear();
+    p.analyze.set_value(kAnalyzePreSidechain);
+    set_analysis_source(rig.setter, p, kAnalyzePostMain);
+    EXPECT_THAT(rig.setter.calls,
+                ElementsAre("begin Analyze", "set Analyze 0.000000", "end Analyze"));
+}
+
+// Clicks at a point of the bottom bar: press in one pass, release in the next.
+void click(test::EditorRig& rig, ImVec2 at) {
+    rig.frame({EvPointerMoved{at}});
+    rig.frame({EvPointerButton{at, PointerButton::Primary, true, {}}});
+    rig.frame({EvPointerButton{at, PointerButton::Primary, false, {}}});
+    rig.frame();
+}
+
+TEST(AnalysisSource, ClicksOnTheBottomBarButtons) {
+    test::EditorRig rig;
+    rig.frame();  // bakes the fonts
+    rig.frame();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float y = test::kDefaultScreen.y - (ImGui::GetFrameHeight() + 8) / 2;
+    const float post_x = 8 + ImGui::CalcTextSize("Analyze").x + style.ItemSpacing.x + 6;
+    const float pre_x = post_x - 6 + ImGui::CalcTextSize("Post (main)").x +
+                        2 * style.FramePadding.x + style.ItemSpacing.x + 6;
+    click(rig, {post_x, y});  // already selected
+    EXPECT_THAT(rig.setter.calls, IsEmpty());
+    click(rig, {pre_x, y});
+    EXPECT_THAT(rig.setter.calls,
+                ElementsAre("begin Analyze", "set Analyze 1.000000", "end Analyze"));
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,25 @@
+#pragma once
+// The file section of the bottom bar: load a file (standalone only), watch
+// and cancel its analysis, play, pause and stop it through the analyzer,
+// export its Overview card and close it; and the editor's one message line,
+// aged here. The only code that starts the file road's workers.
+#include <cstdint>
+#include <string>
+
+#include "ostrel-plugin/editor/editor_ui_state.hpp"
+#include "ostrel-plugin/plugin_params.hpp"
+
+namespace ostrel {
+
+// Messages of the file road stay this long, in seconds.
+inline constexpr float kErrorToastSeconds = 6.0f;
+
+// Once per frame inside the bottom bar, after the analysis-source choice.
+void file_controls(EditorUiState& state, PluginParams& params);
+
+// The file label's duration and the time label's position: "3:07" (whole
+// seconds, halves away from zero) and "0:05.3" (tenths).
+std::string duration_text(double seconds);
+std::string position_text(std::uint64_t frame, float sample_rate);
+
+}  // namespace ostrel

@@ -1,0 +1,34 @@
+#include "ostrel-plugin/file-road/file_jobs.hpp"
+
+namespace ostrel {
+
+AnalysisJob analysis_job_new(std::string source_path) {
+    return AnalysisJob{std::make_shared<Progress>(0), std::make_shared<CancelFlag>(false),
+                       std::make_shared<AnalysisSlot>(), std::move(source_path)};
+}
+
+AnalysisOutcome analysis_take(AnalysisSlot& slot) {
+    std::lock_guard guard(slot.lock);
+    return std::exchange(slot.outcome, AnalysisOutcome{});
+}
+
+void analysis_job(const std::string& path, const CancelFlag& cancel, Progress& progress,
+                  AnalysisSlot& slot) {
+    auto result = analyze_file(path, progress, cancel);
+    AnalysisOutcome outcome =
+        result ? AnalysisOutcome{AnalysisOutcome::Done{std::move(result).value()}}
+               : AnalysisOutcome{AnalysisOutcome::Failed{media_error_display(result.error())}};
+    std::lock_guard guard(slot.lock);
+    slot.outcome = std::move(outcome);
+}
+
+void playback_decode_job(const std::string& path, std::uint32_t rate, Progress& progress,
+                         const CancelFlag& cancel, Sender<DecodeMessage>& result_tx) {
+    auto result = decode_for_playback(path, rate, progress, cancel);
+    if (result)
+        result_tx.send(std::move(result).value());
+    else
+        result_tx.send(media_error_display(result.error()));
+}
+
+}  // namespace ostrel

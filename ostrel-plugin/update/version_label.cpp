@@ -1,0 +1,83 @@
+#include "ostrel-plugin/update/version_label.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/text_log.hpp"
+#include "ostrel-ui/look/widgets.hpp"
+#include "ostrel_build_id.hpp"
+#include "ostrel_version.hpp"
+#include "window-bridge/ui_context.hpp"
+
+namespace ostrel {
+namespace {
+
+Color style_color(ImGuiCol slot) {
+    const ImU32 c = ImGui::GetColorU32(slot);
+    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
+}
+
+// A text that acts as a link, as tall as a framed item so that it lines up
+// with the row's buttons: underlined and with a hand cursor while the
+// pointer is over it; true on a click.
+bool text_link(const std::string& text, const char* id) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
+    const bool clicked = ImGui::InvisibleButton(id, ImVec2(text_size.x, ImGui::GetFrameHeight()));
+    const ImVec2 text_at(at.x, at.y + ImGui::GetStyle().FramePadding.y);
+    const Color c = style_color(ImGuiCol_ButtonHovered);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddText(text_at, im_color(c), text.c_str());
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        const float y = text_at.y + text_size.y;
+        dl->AddLine(ImVec2(text_at.x, y), ImVec2(text_at.x + text_size.x, y), im_color(c));
+    }
+    text_log_note(text, ImRect(text_at, text_at + text_size), TextFamily::Proportional,
+                  ImGui::GetFontSize(), c, TextOrigin::Button);
+    return clicked;
+}
+
+}  // namespace
+
+std::string version_text() {
+    return std::string("v") + kVersion + " \u00B7 " + kBuildId + kBuildSuffix;
+}
+
+std::string update_link_text(const UpdateNotice& notice) {
+    return "v" + notice.version + " available";
+}
+
+void version_label() {
+    const std::optional<UpdateNotice> update = available_update();
+    const std::string version = version_text();
+    const std::string link = update ? update_link_text(*update) : std::string();
+    ImGui::PushFont(text_font(TextFamily::Proportional, kBodyTextSize));
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    float width = ImGui::CalcTextSize(version.c_str()).x;
+    if (update) width += ImGui::CalcTextSize(link.c_str()).x + spacing;
+    // The toolkit lays out left to right only: measure, then start where
+    // the texts end at the right edge, unless the row already reaches past
+    // that point.
+    ImGui::SameLine();
+    const float start = ImGui::GetWindowContentRegionMax().x - width;
+    const float cursor = ImGui::GetCursorPosX();
+    ImGui::SameLine(std::max(start, cursor));
+    ImGui::AlignTextToFramePadding();
+    if (update) {
+        if (text_link(link, "##update-link")) ui_open_url(ui(), update->url);
+        hover_text("open " + update->url);
+        ImGui::SameLine();
+    }
+    text_label(version, kBodyTextSize, TextFamily::Proportional,
+               style_color(ImGuiCol_TextDisabled));
+    ImGui::PopFont();
+}
+
+}  // namespace ostrel
