@@ -15,8 +15,8 @@
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/layout/layout_migration.hpp"
+#include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
-#include "ostrel-ui/top_bar.hpp"
 
 namespace ostrel {
 namespace {

@@ -13,6 +13,7 @@
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panel_output.hpp"
+#include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/ui_zoom.hpp"
 #include "window-bridge/ui_context.hpp"
 

@@ -12,9 +12,6 @@ struct Theme;
 struct ReferenceTarget;
 struct PanelOutput;
 
-// GUI memory: whether the Reference targets window is shown.
-inline constexpr const char* kTargetEditorOpenId = "ostrel-target-editor-open";
-
 // `selected` is the entry of `targets` the instance's target names, or none.
 void top_bar(InstanceState& instance, const Theme& theme, const ReferenceTarget* selected,
              std::span<const ReferenceTarget> targets, PanelOutput& output);

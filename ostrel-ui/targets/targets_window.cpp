@@ -14,7 +14,6 @@
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panel_output.hpp"
-#include "ostrel-ui/top_bar.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {

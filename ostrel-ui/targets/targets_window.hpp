@@ -16,6 +16,8 @@ struct PanelOutput;
 struct ReferenceTarget;
 struct Theme;
 
+// GUI memory: whether the window is shown (the top bar toggles it).
+inline constexpr const char* kTargetEditorOpenId = "ostrel-target-editor-open";
 // GUI memory: the form's draft, kept while the window is closed.
 inline constexpr const char* kTargetEditorDraftId = "ostrel-target-editor-draft";
 

@@ -17,7 +17,6 @@
 #include "ostrel-ui/look/one_line_name.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
-#include "ostrel-ui/top_bar.hpp"
 
 namespace ostrel {
 namespace {

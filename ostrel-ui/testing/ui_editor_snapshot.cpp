@@ -25,7 +25,6 @@
 #include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 #include "ostrel-ui/testing/png_file.hpp"
-#include "ostrel-ui/top_bar.hpp"
 
 namespace ostrel {
 namespace {
