@@ -1,7 +1,8 @@
 #pragma once
 // One drawing function per panel kind, each drawing into the current GUI
-// region. Grouped in sources by family: frequency_panels.cpp,
-// waterfall_panel.cpp, time_panels.cpp, level_panels.cpp, file_panels.cpp.
+// region. Defined beside this header, one source per panel or family
+// (frequency_panels.cpp, time_panels.cpp, loudness_panel.cpp, ...), except
+// the waterfall's, in waterfall/waterfall_panel.cpp.
 namespace ostrel {
 
 struct ModulesState;
