@@ -1,6 +1,8 @@
-# The version label and the update check: the build identifier made from
-# the source revision at build time, the HTTPS fetch on libcurl, and the
-# manifest's host as a build setting.
+# update/: the version label and the update check: the build identifier
+# made from the source revision at build time, the HTTPS fetch on libcurl,
+# the release manifest and its versions with the manifest's host as a build
+# setting, and the notice the label shows. It includes ostrel-ui's look/ (the
+# label draws itself) and nothing else of ostrel-plugin.
 set(OSTREL_UPDATE_HOST "releases.kelvarin.com" CACHE STRING
   "Host of the release server that serves /ostrel/version.json over HTTPS")
 set(OSTREL_BUILD_ID "" CACHE STRING
