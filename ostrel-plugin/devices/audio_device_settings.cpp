@@ -9,7 +9,6 @@
 
 #include "framework/own_executable.hpp"
 #include "ostrel-core/audio_prefs.hpp"
-#include "ostrel-plugin/file-road/file_controls.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-ui/look/color.hpp"
 #include "ostrel-ui/look/widgets.hpp"

@@ -1,8 +1,8 @@
 # devices/: the audio device settings in the standalone application's bottom
 # bar: the device lists from the host layer, and the input and output boxes,
 # "Mute" and "Apply (restart)", which save the audio devices file. It
-# includes the editor's state from editor/, the message line's duration from
-# file-road/, the root's standalone mode, and ostrel-ui's look/.
+# includes the editor's state from editor/, the root's standalone mode, and
+# ostrel-ui's look/.
 target_sources(ostrel_plugin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio_device_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_lists.cpp)

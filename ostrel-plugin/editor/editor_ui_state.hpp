@@ -41,6 +41,10 @@ struct Toast {
     float seconds_remaining = 0;
 };
 
+// A message of the file road or the device settings stays this long, in
+// seconds.
+inline constexpr float kErrorToastSeconds = 6.0f;
+
 struct EditorUiState {
     ModulesState modules;
     // The state as last written to "defaults.json"; none until a save

@@ -11,9 +11,6 @@
 
 namespace ostrel {
 
-// Messages of the file road stay this long, in seconds.
-inline constexpr float kErrorToastSeconds = 6.0f;
-
 // Once per frame inside the bottom bar, after the analysis-source choice.
 void file_controls(EditorUiState& state, PluginParams& params);
 
