@@ -5,3 +5,6 @@ add_library(ostrel_bench_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/checked_reporter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/child_process.cpp)
 target_link_libraries(ostrel_bench_support PUBLIC ostrel_common benchmark::benchmark)
+ostrel_test(child_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/child_process_test.cpp
+  LIBS ostrel_bench_support)
+

@@ -1,12 +1,14 @@
 #include "bench/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -16,6 +18,9 @@ extern char** environ;
 
 namespace ostrel::bench {
 namespace {
+
+// Generous: on a loaded machine Xvfb may take long to listen.
+constexpr std::chrono::seconds kXvfbStart{60};
 
 std::string name_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
@@ -124,6 +129,28 @@ std::string file_tail(const std::string& path, int lines) {
     return out;
 }
 
+Result<std::string, std::string> read_line(int fd, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::string line;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return Err{"no line within " + std::to_string(wait.count()) + " ms"};
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Err{std::string("poll: ") + std::strerror(errno)};
+        if (ready == 0) continue;
+        char buf[32];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Err{std::string("read: ") + std::strerror(errno)};
+        if (n == 0) return Err{line.empty() ? "it ended" : "it ended after \"" + line + "\""};
+        line.append(buf, std::size_t(n));
+        if (const auto end = line.find('\n'); end != std::string::npos) return line.substr(0, end);
+    }
+}
+
 Result<XServer, std::string> start_xvfb() {
     int fds[2];
     if (pipe(fds) != 0) return Err{std::string("pipe: ") + std::strerror(errno)};
@@ -136,21 +163,19 @@ Result<XServer, std::string> start_xvfb() {
         close(fds[0]);
         return Err{pid.error()};
     }
-    // Xvfb writes its display number once it accepts clients; an end of file
-    // means it stopped first.
-    char buf[32] = {};
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf - 1)) < 0 && errno == EINTR) {
-    }
+    // Xvfb writes its display number once it accepts clients and the newline
+    // in a second write; a pipe closed between the two makes it exit.
+    const auto line = read_line(fds[0], kXvfbStart);
     close(fds[0]);
-    if (n <= 0) {
+    if (!line || line.value().empty() ||
+        line.value().find_first_not_of("0123456789") != std::string::npos) {
         const auto status = ended(pid.value());
         const int wait_status = status ? *status : terminate(pid.value());
-        return Err{"Xvfb did not start (" + describe_wait_status(wait_status) + ")"};
+        return Err{"Xvfb did not give its display number: " +
+                   (line ? "\"" + line.value() + "\"" : line.error()) + " (" +
+                   describe_wait_status(wait_status) + ")"};
     }
-    std::string display = ":";
-    display.append(buf, std::strcspn(buf, "\n"));
-    return XServer{pid.value(), display};
+    return XServer{pid.value(), ":" + line.value()};
 }
 
 }  // namespace ostrel::bench

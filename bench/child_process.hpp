@@ -4,6 +4,7 @@
 // is never reported, and a private X server for programs that open a window.
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,12 +47,18 @@ std::string describe_wait_status(int wait_status);
 // The last lines of a text file, for showing what a failed program said.
 std::string file_tail(const std::string& path, int lines = 10);
 
+// The first line `fd` gives, without its newline, however many writes it
+// comes in. Fails on an end of file before the newline or once `wait` has
+// passed.
+Result<std::string, std::string> read_line(int fd, std::chrono::milliseconds wait);
+
 struct XServer {
     pid_t pid = -1;
     std::string display;  // ":N"
 };
 
-// A private Xvfb on a free display number, 1920 x 1200 x 24.
+// A private Xvfb on a free display number, 1920 x 1200 x 24, once it
+// accepts clients.
 Result<XServer, std::string> start_xvfb();
 
 }  // namespace ostrel::bench
