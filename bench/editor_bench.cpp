@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/child_process.hpp"
+#include "bench/jack_server.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/editor/repaint_watch.hpp"
@@ -65,6 +66,8 @@ constexpr double kRate = 48000.0;
 constexpr float kToneAmplitude = 0.1f;  // -20 dBFS
 constexpr double kToneHz = 1000.0;
 constexpr const char* kTwoCores = "0,1";
+// Generous: on a loaded machine the client may take long to start.
+constexpr std::chrono::seconds kToneStart{60};
 
 struct Size {
     std::uint32_t width, height;
@@ -335,16 +338,17 @@ Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
     if (!x) return Err{x.error()};
     Processes running;
     running.pids.push_back(x.value().pid);
-    // One name per build: JACK frees the registry entry of a server that
-    // died without stopping only when one of the same name starts.
+    // scripts/bench.sh gives the benchmark a /dev/shm of its own, where
+    // JACK keeps its registry of servers. Run without it, one name per build
+    // keeps two builds' runs apart and takes one registry entry at most: the
+    // entry of a server that died without stopping is freed only when one of
+    // the same name starts.
     const std::string server =
         "ostrel-bench-editor-" + std::to_string(std::hash<std::string>{}(OSTREL_BIN) % 100000);
-    const std::string jack_log = (home / "jackd.log").string(),
-                      tone_log = (home / "tone.log").string(),
+    const std::string tone_log = (home / "tone.log").string(),
                       app_log = (home / "ostrel.log").string();
-    auto jackd = bench::spawn_program(
-        on_cores({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"}, cores),
-        bench::environment_with({}), jack_log, jack_log + ".out");
+    auto jackd =
+        bench::start_jack_server(server, on_cores({}, cores), (home / "jackd.log").string());
     if (!jackd) return Err{jackd.error()};
     running.pids.push_back(jackd.value());
     auto tone = bench::spawn_program(
@@ -352,10 +356,11 @@ Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
         bench::environment_with({}), tone_log);
     if (!tone) return Err{tone.error()};
     running.pids.push_back(tone.value());
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    const auto deadline = Clock::now() + kToneStart;
     while (!file_has(tone_log, "ready")) {
         if (bench::ended(tone.value()) || Clock::now() > deadline)
-            return Err{"the tone client did not start:\n" + bench::file_tail(tone_log)};
+            return Err{"the tone client wrote no \"ready\" within " +
+                       std::to_string(kToneStart.count()) + " s:\n" + bench::file_tail(tone_log)};
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::vector<std::string> app_argv = {OSTREL_BIN, "--backend", "jack"};

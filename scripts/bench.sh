@@ -13,7 +13,10 @@ for prog in "${progs[@]}"; do
   [[ -f "$prog" && -x "$prog" ]] || continue
   name=$(basename "$prog")
   echo "== $name"
-  "$prog"
+  # With a /dev/shm of its own, as the end-to-end suites have: a benchmark's
+  # JACK servers then neither fill the machine's registry of servers nor
+  # meet another run's.
+  "$root/tests/e2e/private_shm.sh" "$prog"
   code=$?
   if ((code != 0)); then
     echo "bench: $name failed (exit status $code)"
