@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <thread>
 
 #include "tests/support/text_file.hpp"
 
@@ -14,7 +13,9 @@ namespace ostrel::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+
+// Dumps in a row that show a text in one place before it counts as settled.
+constexpr int kSettledDumps = 3;
 
 // JACK keeps a registry of eight servers and frees the entry of one that
 // died without stopping (a killed test) only when a server of the same name
@@ -27,12 +28,7 @@ std::string server_name() {
 }  // namespace
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (true) {
-        if (done()) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
+    return wait_until("", limit, done);
 }
 
 JackServer::JackServer(const fs::path& dir)
@@ -56,8 +52,10 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
         "--level-db",       "-20",      "--usr1-level-db", "-9"};
     tone_argv.insert(tone_argv.end(), options.tone_arguments.begin(), options.tone_arguments.end());
     tone_ = std::make_unique<SupervisedChild>(tone_argv, environment_with({}), home_ / "tone.log");
-    if (!eventually([&] { return tone_->output().find("ready") != std::string::npos; }, 15s))
-        return "the tone client did not start: " + tone_->output() +
+    if (auto up = wait_until("the tone client to say \"ready\"", 30s,
+                             [&] { return tone_->output().find("ready") != std::string::npos; });
+        !up)
+        return up.message() + std::string(": ") + tone_->output() +
                "\njackd said: " + server_.output();
 
     std::vector<std::string> argv{OSTREL_BINARY, "--backend", "jack", "--connect-jack-inputs",
@@ -73,62 +71,85 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
                                            {"OSTREL_AUTO_RESIZE", ""}};
     for (const auto& [key, value] : options.program_environment) env[key] = value;
     program_ = std::make_unique<SupervisedChild>(argv, environment_with(env), home_ / "ostrel.log");
-    const auto window = screen_.find_window("Ostrel", 20s);
-    if (!window) return "no window: " + program_->output();
+    const auto window = screen_.find_window("Ostrel", 60s);
+    if (!window) return "no window within 60 s: " + program_->output();
     window_ = *window;
     const WindowGeometry want{0, 0, options.width, options.height};
-    if (!eventually(
-            [&] {
-                if (geometry() == want) return true;
-                screen_.move_resize(window_, 0, 0, options.width, options.height);
-                return false;
-            },
-            10s))
-        return "the window did not take its place and size";
+    if (auto placed = wait_until("the window to take its place and size", 30s,
+                                 [&] {
+                                     if (geometry() == want) return true;
+                                     screen_.move_resize(window_, 0, 0, options.width,
+                                                         options.height);
+                                     return false;
+                                 });
+        !placed)
+        return placed.message();
     if (!texts_when([](const ScreenTexts& t) { return !t.texts.empty(); }))
-        return "no text dump: " + program_->output();
+        return "no text dump within 30 s: " + program_->output();
     // A resized window is black until the program has painted it at its new
     // size: look for the themed background at two far corners.
-    const bool painted = eventually(
-        [&] {
-            const auto s = screen_.capture(window_);
-            const Pixel black{0, 0, 0};
-            return s && pixel_distance(s->at(4, 4), black) > 3 &&
-                   pixel_distance(s->at(s->width - 20, s->height - 60), black) > 3;
-        },
-        10s);
-    if (!painted) return "the window was not painted";
-    return std::nullopt;
+    return wait_until("the window to be painted at its new size", 30s,
+                      [&] {
+                          const auto s = screen_.capture(window_);
+                          const Pixel black{0, 0, 0};
+                          return s && pixel_distance(s->at(4, 4), black) > 3 &&
+                                 pixel_distance(s->at(s->width - 20, s->height - 60), black) > 3;
+                      })
+               ? std::nullopt
+               : std::optional<std::string>("the window was not painted");
 }
 
 std::optional<ScreenTexts> LiveEditor::texts_when(
     const std::function<bool(const ScreenTexts&)>& done, std::chrono::milliseconds limit) const {
     std::optional<ScreenTexts> found;
-    eventually(
-        [&] {
-            auto t = texts();
-            if (t && done(*t)) found = std::move(t);
-            return found.has_value();
-        },
-        limit);
+    wait_until("a dump", limit, [&] {
+        auto t = texts();
+        if (t && done(*t)) found = std::move(t);
+        return found.has_value();
+    });
+    return found;
+}
+
+std::optional<ScreenTexts> LiveEditor::texts_within(
+    int dumps, const std::function<bool(const ScreenTexts&)>& done,
+    std::chrono::milliseconds limit) const {
+    std::optional<ScreenTexts> found;
+    std::optional<DumpStamp> last;
+    int seen = 0;
+    wait_until("a dump", limit, [&] {
+        auto t = texts();
+        if (!t) return false;
+        if (done(*t)) {
+            found = std::move(t);
+            return true;
+        }
+        if (t->stamp != last) ++seen, last = t->stamp;
+        return seen > dumps;
+    });
     return found;
 }
 
 std::optional<ScreenTexts> LiveEditor::texts_with_settled(const std::string& text,
                                                           std::chrono::milliseconds limit) const {
-    constexpr auto kSteady = 300ms;
     std::optional<PixelRect> before;
-    auto since = Clock::now();
+    std::optional<DumpStamp> last;
+    int steady = 0;
     return texts_when(
         [&](const ScreenTexts& t) {
+            if (t.stamp == last) return false;
+            last = t.stamp;
             const ScreenText* found = t.find(text);
-            if (!found) return false;
-            const auto now = Clock::now();
-            if (before != found->rect) since = now;
-            before = found->rect;
-            return now - since >= kSteady;
+            steady = !found ? 0 : before == found->rect ? steady + 1 : 1;
+            before = found ? std::optional(found->rect) : std::nullopt;
+            return found && steady >= kSettledDumps;
         },
         limit);
+}
+
+::testing::AssertionResult LiveEditor::louder_tone() const {
+    tone_->signal(SIGUSR1);
+    return wait_until("the tone client to say it plays at -9 dB", 30s,
+                      [&] { return tone_->output().find("level -9 dB") != std::string::npos; });
 }
 
 std::optional<Screenshot> LiveEditor::shot(const std::string& name) {

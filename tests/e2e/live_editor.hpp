@@ -19,11 +19,10 @@
 
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/supervised_child.hpp"
+#include "tests/e2e/wait_until.hpp"
 #include "tests/e2e/x11_screen.hpp"
 
 namespace ostrel::e2e {
-
-using namespace std::chrono_literals;
 
 // Polls `done` every 50 ms until it holds or `limit` has passed.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit);
@@ -66,19 +65,29 @@ class LiveEditor {
     std::optional<ScreenTexts> texts() const { return read_screen_texts(dump_path_); }
     // The newest dump for which `done` holds, or none after `limit`.
     std::optional<ScreenTexts> texts_when(const std::function<bool(const ScreenTexts&)>& done,
-                                          std::chrono::milliseconds limit = 10s) const;
-    // The newest dump once `text` has stood in one place for 300 ms: a popup
-    // is laid out over its first frames, and the layout shifts again when
-    // the fonts of new sizes are baked, so an item clicked where it first
-    // showed may have moved.
+                                          std::chrono::milliseconds limit = 30s) const;
+    // The same, looked for only until `dumps` more dumps have come without
+    // it: for the effect of an input, which shows within a few frames when
+    // the input was taken.
+    std::optional<ScreenTexts> texts_within(int dumps,
+                                            const std::function<bool(const ScreenTexts&)>& done,
+                                            std::chrono::milliseconds limit = 60s) const;
+    // The newest dump once `text` has stood in one place in three dumps in a
+    // row: a popup is laid out over its first frames, and the layout shifts
+    // again when the fonts of new sizes are baked, so an item clicked where
+    // it first showed may have moved.
     std::optional<ScreenTexts> texts_with_settled(const std::string& text,
-                                                  std::chrono::milliseconds limit = 10s) const;
+                                                  std::chrono::milliseconds limit = 30s) const;
+    // Once the program has replaced its dump `dumps` more times.
+    ::testing::AssertionResult dumps_pass(int dumps = 2) const {
+        return e2e::dumps_pass(dump_path_, dumps);
+    }
     // A screenshot, kept as <shots>/<name>.png.
     std::optional<Screenshot> shot(const std::string& name);
     std::optional<WindowGeometry> geometry() { return screen_.geometry(window_); }
 
-    // The tone's second level (-9 dBFS).
-    void louder_tone() const { tone_->signal(SIGUSR1); }
+    // The tone's second level (-9 dBFS), once the tone has taken it.
+    ::testing::AssertionResult louder_tone() const;
 
     std::filesystem::path config_dir() const { return home_ / "config" / "ostrel"; }
     std::filesystem::path defaults_path() const { return config_dir() / "defaults.json"; }

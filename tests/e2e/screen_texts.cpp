@@ -1,8 +1,13 @@
 #include "tests/e2e/screen_texts.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "tests/e2e/wait_until.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -20,6 +25,25 @@ std::optional<ScreenText> parse_line(const std::string& line) {
     t.family = family;
     t.text = line.substr(consumed);
     return t;
+}
+
+DumpStamp stamp_of(const struct stat& st) {
+    return {std::uint64_t(st.st_ino), st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec};
+}
+
+// The file's bytes and the stamp of the very file they came from.
+std::optional<std::pair<DumpStamp, std::string>> read_dump_file(const std::filesystem::path& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::string bytes;
+    const bool ok = fstat(fd, &st) == 0;
+    char buf[65536];
+    for (ssize_t n; ok && (n = read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, std::size_t(n));
+    close(fd);
+    if (!ok) return std::nullopt;
+    return std::pair{stamp_of(st), std::move(bytes)};
 }
 
 }  // namespace
@@ -44,9 +68,12 @@ std::vector<const ScreenText*> ScreenTexts::all(std::string_view text) const {
 }
 
 std::optional<ScreenTexts> read_screen_texts(const std::filesystem::path& path) {
-    std::ifstream in(path);
+    auto file = read_dump_file(path);
+    if (!file) return std::nullopt;
+    std::istringstream in(std::move(file->second));
     std::string line;
     ScreenTexts out;
+    out.stamp = file->first;
     if (!std::getline(in, line) || std::sscanf(line.c_str(), "ppp %f", &out.pixels_per_point) != 1)
         return std::nullopt;
     while (std::getline(in, line)) {
@@ -55,6 +82,22 @@ std::optional<ScreenTexts> read_screen_texts(const std::filesystem::path& path) 
         out.texts.push_back(std::move(*t));
     }
     return out;
+}
+
+std::optional<DumpStamp> dump_stamp(const std::filesystem::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return stamp_of(st);
+}
+
+::testing::AssertionResult dumps_pass(const std::filesystem::path& path, int dumps) {
+    std::optional<DumpStamp> last = dump_stamp(path);
+    int seen = 0;
+    return wait_until(std::to_string(dumps) + " more text dumps", dumps * 10s, [&] {
+        const auto now = dump_stamp(path);
+        if (now && now != last) ++seen, last = now;
+        return seen >= dumps;
+    });
 }
 
 }  // namespace ostrel::e2e

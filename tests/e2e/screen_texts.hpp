@@ -1,7 +1,10 @@
 #pragma once
 // The texts the program drew in one frame, read back from the file that
 // OSTREL_TEXT_DUMP names: where each landed in the window's physical pixels,
-// its colour, family and size.
+// its colour, family and size. The program replaces the file whole every
+// tenth frame, so telling one dump from the next counts frames drawn.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,7 +35,16 @@ struct ScreenText {
     std::string text;
 };
 
+// Which write of the dump file was read: each replaces the file by a newly
+// made one, at a later time.
+struct DumpStamp {
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    friend bool operator==(const DumpStamp&, const DumpStamp&) = default;
+};
+
 struct ScreenTexts {
+    DumpStamp stamp;
     float pixels_per_point = 0;
     std::vector<ScreenText> texts;  // in drawing order
 
@@ -44,5 +56,13 @@ struct ScreenTexts {
 
 // None when the file is missing or not a whole dump.
 std::optional<ScreenTexts> read_screen_texts(const std::filesystem::path& path);
+// The dump there now, without reading it; none while there is none.
+std::optional<DumpStamp> dump_stamp(const std::filesystem::path& path);
+
+// Once the program has replaced the dump `dumps` more times, waiting 10 s
+// for each: ten frames lie between two dumps, and a dump is written before
+// its frame is on screen, so with two the frames that saw an input are
+// drawn and shown.
+::testing::AssertionResult dumps_pass(const std::filesystem::path& path, int dumps = 2);
 
 }  // namespace ostrel::e2e

@@ -129,10 +129,11 @@ bool pointer_click(int x, int y) {
     return xdotool({"mousemove", "--sync", n(x), n(y), "click", "1"});
 }
 
-bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms) {
+bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms,
+                  const std::function<bool()>& settled) {
     if (!xdotool({"mousemove", "--sync", n(from.first), n(from.second), "mousedown", "1"}))
         return false;
-    bool ok = true;
+    bool ok = !settled || settled();
     for (int i = 1; i <= steps && ok; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
         const int x = from.first + (to.first - from.first) * i / steps;
@@ -140,6 +141,7 @@ bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, i
         ok = xdotool({"mousemove", "--sync", n(x), n(y)});
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+    ok = ok && (!settled || settled());
     return xdotool({"mouseup", "1"}) && ok;
 }
 

@@ -5,6 +5,7 @@
 // files for a person to look at.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,8 +58,11 @@ class X11Screen {
 bool pointer_move(int x, int y);
 bool pointer_click(int x, int y);
 // Presses at `from`, moves to `to` in `steps` steps `step_ms` apart, and
-// releases there.
-bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms);
+// releases there. `settled`, when given, is asked after the press and before
+// the release, and can wait there until the program has seen them in frames
+// of their own; the drag fails when it does not hold.
+bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms,
+                  const std::function<bool()>& settled = {});
 // `clicks` wheel steps down at (x, y), `step_ms` apart.
 bool pointer_wheel(int x, int y, int clicks, int step_ms);
 
