@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ostrel-core/instance_state.hpp"
@@ -39,6 +38,12 @@ constexpr int kInkDistance = 12;
 constexpr int kRampSlack = 8;
 // The fill colour's steps along the depth of the surface.
 constexpr int kRampSteps = 200;
+// The surface takes a row every second frame and shows the last 48: it has
+// all new rows once eleven dumps have come, 100 frames at least.
+constexpr int kAllRowsDumps = 11;
+// Dumps between two screenshots that must tell a running surface from a
+// still one: at least 20 frames, ten new rows.
+constexpr int kApartDumps = 3;
 
 Pixel pixel_of(Color c) { return {c.r, c.g, c.b}; }
 
@@ -159,7 +164,8 @@ bool click_on(const ScreenText* t) {
 
 enum class Wheel { Up = 4, Down = 5 };  // X's pointer buttons
 
-// Wheel steps at the pointer's place, each in a frame of its own.
+// Wheel steps at the pointer's place, 150 ms apart; steps that meet in one
+// frame add up.
 bool wheel(Wheel direction, int steps) {
     return run_tool({"xdotool", "click", "--repeat", std::to_string(steps), "--delay", "150",
                      std::to_string(int(direction))})
@@ -233,30 +239,38 @@ class WaterfallE2E : public LiveEditorSuite {
     // than an eighth of the plot (about a fifth here, less when the noise's
     // ridges happen to be low).
     std::optional<Screenshot> shot_with_surface(const std::string& name) {
+        if (!editor_->dumps_pass(kAllRowsDumps)) return std::nullopt;
         std::optional<Screenshot> shot;
-        const bool full = eventually(
-            [&] {
-                shot = editor_->shot(name);
-                return shot && ink_of(*shot).pixels > area(plot_) / 8;
-            },
-            20s);
-        return full ? shot : std::nullopt;
+        const auto covered = wait_until("the surface to cover an eighth of the plot", 30s, [&] {
+            shot = editor_->shot(name);
+            return shot && ink_of(*shot).pixels > area(plot_) / 8;
+        });
+        EXPECT_TRUE(covered) << "it covers " << (shot ? ink_of(*shot).pixels : -1) << " of "
+                             << area(plot_) << " pixels";
+        return covered ? shot : std::nullopt;
     }
 
-    // Freeze, and the first pair of screenshots 1 s apart that agree in the
-    // plot: the rows already on their way have landed.
+    // How many plot pixels differ between screenshots `kApartDumps` dumps
+    // apart; -1 when one failed.
+    int pixels_changed_apart(const std::string& name) {
+        const auto a = editor_->shot(name + "-a");
+        if (!editor_->dumps_pass(kApartDumps)) return -1;
+        const auto b = editor_->shot(name + "-b");
+        return a && b ? pixels_changed(*a, *b, plot_) : -1;
+    }
+
+    // Freeze, and the first pair of screenshots two dumps apart that agree
+    // in the plot: the rows already on their way have landed.
     std::optional<Screenshot> frozen_shot(const std::string& name) {
         if (!click("Freeze")) return std::nullopt;
         std::optional<Screenshot> before = editor_->shot(name), after;
-        const bool still = eventually(
-            [&] {
-                std::this_thread::sleep_for(1s);
-                after = editor_->shot(name);
-                if (before && after && pixels_changed(*before, *after, plot_) == 0) return true;
-                before = after;
-                return false;
-            },
-            10s);
+        const bool still = wait_until("two screenshots of the frozen plot that agree", 60s, [&] {
+            if (!editor_->dumps_pass()) return false;
+            after = editor_->shot(name);
+            if (before && after && pixels_changed(*before, *after, plot_) == 0) return true;
+            before = after;
+            return false;
+        });
         return still ? after : std::nullopt;
     }
 
@@ -265,10 +279,10 @@ class WaterfallE2E : public LiveEditorSuite {
     PixelRect plot_;
 };
 
-TEST_F(WaterfallE2E, TenSecondsOfPinkNoiseDrawTheSurfaceInTheRampsColoursRecedingInDepth) {
+TEST_F(WaterfallE2E, AllRowsOfPinkNoiseDrawTheSurfaceInTheRampsColoursRecedingInDepth) {
     ASSERT_NO_FATAL_FAILURE(start());
-    std::this_thread::sleep_for(10s);
-    const auto shot = editor().shot("surface-after-10s-pink");
+    ASSERT_TRUE(editor().dumps_pass(kAllRowsDumps));
+    const auto shot = editor().shot("surface-pink");
     ASSERT_TRUE(shot);
     const SurfaceInk ink = ink_of(*shot);
     EXPECT_GT(ink.pixels, area(plot_) / 8) << "little of the surface is drawn";
@@ -290,26 +304,21 @@ TEST_F(WaterfallE2E, DragOrbitsTheViewAndTheNewAnglesAreSaved) {
     // 150 points right and 50 down: rotate 0 → 0.6, angle 0.5 → 0.7.
     const float ppp = texts_.pixels_per_point;
     const int x = int(plot_.cx() - 100 * ppp), y = int(plot_.cy());
-    // Steps far enough apart that none lands in the frame of the press,
-    // whose movement does not count.
-    ASSERT_TRUE(pointer_drag({x, y}, {x + int(150 * ppp), y + int(50 * ppp)}, 15, 80));
+    // The steps begin once frames have seen the press, whose movement does
+    // not count, and the release waits for frames that saw the last step.
+    ASSERT_TRUE(pointer_drag({x, y}, {x + int(150 * ppp), y + int(50 * ppp)}, 15, 80,
+                             [&] { return bool(editor().dumps_pass()); }));
     ASSERT_TRUE(pointer_move(int(plot_.x0) + 2, int(plot_.y1) - 2));
     std::optional<Screenshot> after;
-    EXPECT_TRUE(eventually(
-        [&] {
-            after = editor().shot("drag-after");
-            return after && pixels_changed(*before, *after, plot_) > area(plot_) / 20;
-        },
-        5s))
-        << "the view did not change";
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = saved_state(editor());
-            return s && std::abs(s->waterfall.rotate - 0.6f) < 0.02f &&
-                   std::abs(s->waterfall.angle - 0.7f) < 0.02f && s->waterfall.zoom == 2.4f;
-        },
-        5s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("the view to change", 30s, [&] {
+        after = editor().shot("drag-after");
+        return after && pixels_changed(*before, *after, plot_) > area(plot_) / 20;
+    }));
+    EXPECT_TRUE(wait_until("the new angles in defaults.json", 30s, [&] {
+        const auto s = saved_state(editor());
+        return s && std::abs(s->waterfall.rotate - 0.6f) < 0.02f &&
+               std::abs(s->waterfall.angle - 0.7f) < 0.02f && s->waterfall.zoom == 2.4f;
+    })) << editor().defaults_text();
     ASSERT_TRUE(after);
     EXPECT_GT(ink_of(*after).pixels, area(plot_) / 10) << "the surface left the plot";
 }
@@ -333,16 +342,13 @@ TEST_F(WaterfallE2E, WheelOverThePlotZoomsAndDoesNotScrollTheGrid) {
     ASSERT_TRUE(header_before);
     // The plot takes the wheel once the pointer rested on it for a frame.
     ASSERT_TRUE(pointer_move(int(plot_.cx()), int(plot_.cy())));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(editor().dumps_pass());
     // Three steps of 40 points: zoom 2.4 → 1.92, nearer.
     ASSERT_TRUE(wheel(Wheel::Up, 3));
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = saved_state(editor());
-            return s && std::abs(s->waterfall.zoom - 1.92f) < 0.01f;
-        },
-        5s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("zoom 1.92 in defaults.json", 30s, [&] {
+        const auto s = saved_state(editor());
+        return s && std::abs(s->waterfall.zoom - 1.92f) < 0.01f;
+    })) << editor().defaults_text();
     const auto after = editor().shot("zoom-after");
     ASSERT_TRUE(after);
     EXPECT_GT(pixels_changed(*before, *after, plot_), area(plot_) / 20)
@@ -355,41 +361,30 @@ TEST_F(WaterfallE2E, WheelOverThePlotZoomsAndDoesNotScrollTheGrid) {
     const ScreenText* proj = now ? now->find("proj") : nullptr;
     ASSERT_TRUE(proj);
     ASSERT_TRUE(pointer_move(int(proj->rect.cx()), int(proj->rect.cy())));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(editor().dumps_pass());
     ASSERT_TRUE(wheel(Wheel::Down, 1));
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto y = header_y();
-            return !y || *y < *header_before - 10;
-        },
-        5s))
-        << "the grid does not scroll here";
+    EXPECT_TRUE(wait_until("the grid to scroll", 30s, [&] {
+        const auto y = header_y();
+        return !y || *y < *header_before - 10;
+    }));
     editor().shot("zoom-scrolled");
 }
 
 TEST_F(WaterfallE2E, FreezeHoldsThePictureUnderLiveInputAndUnfreezingLetsItRunAgain) {
     ASSERT_NO_FATAL_FAILURE(start());
-    auto one_second_apart = [&](const std::string& name) {
-        const auto a = editor().shot(name + "-a");
-        std::this_thread::sleep_for(1s);
-        const auto b = editor().shot(name + "-b");
-        return a && b ? pixels_changed(*a, *b, plot_) : -1;
-    };
     ASSERT_TRUE(shot_with_surface("freeze-live"));
-    EXPECT_GT(one_second_apart("freeze-running"), area(plot_) / 50) << "the surface stands still";
+    EXPECT_GT(pixels_changed_apart("freeze-running"), area(plot_) / 50)
+        << "the surface stands still";
     ASSERT_TRUE(frozen_shot("freeze-settling")) << "the frozen surface still moves";
-    EXPECT_EQ(one_second_apart("freeze-frozen"), 0);
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = saved_state(editor());
-            return s && s->waterfall.frozen;
-        },
-        5s))
-        << editor().defaults_text();
+    EXPECT_EQ(pixels_changed_apart("freeze-frozen"), 0);
+    EXPECT_TRUE(wait_until("\"frozen\" in defaults.json", 30s, [&] {
+        const auto s = saved_state(editor());
+        return s && s->waterfall.frozen;
+    })) << editor().defaults_text();
 
     ASSERT_TRUE(click("Freeze"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_GT(one_second_apart("freeze-unfrozen"), area(plot_) / 50)
+    ASSERT_TRUE(editor().dumps_pass());
+    EXPECT_GT(pixels_changed_apart("freeze-unfrozen"), area(plot_) / 50)
         << "the surface did not run again";
 }
 
@@ -404,27 +399,28 @@ TEST_F(WaterfallE2E, ClearEmptiesTheSurfaceAndNewRowsFillItAgain) {
     ASSERT_TRUE(frozen_shot("clear-frozen")) << "the frozen surface still moves";
     ASSERT_TRUE(click("Clear"));
     std::optional<Screenshot> cleared;
-    EXPECT_TRUE(eventually(
-        [&] {
-            cleared = editor().shot("clear-after");
-            return cleared && ink_of(*cleared).pixels < area(plot_) / 500;
-        },
-        5s))
+    EXPECT_TRUE(wait_until("the plot to be cleared", 30s,
+                           [&] {
+                               cleared = editor().shot("clear-after");
+                               return cleared && ink_of(*cleared).pixels < area(plot_) / 500;
+                           }))
         << "the plot kept " << (cleared ? ink_of(*cleared).pixels : -1) << " of " << full_ink
         << " surface pixels";
-    std::this_thread::sleep_for(1s);
-    const auto still = editor().shot("clear-after-1s");
+    ASSERT_TRUE(editor().dumps_pass(kApartDumps));
+    const auto still = editor().shot("clear-frozen-later");
     ASSERT_TRUE(still);
     EXPECT_LT(ink_of(*still).pixels, area(plot_) / 500) << "rows came while frozen";
 
     ASSERT_TRUE(click("Freeze"));
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = editor().shot("clear-refilled");
-            return s && ink_of(*s).pixels > full_ink * 8 / 10;
-        },
-        20s))
-        << "the surface did not fill again";
+    ASSERT_TRUE(editor().dumps_pass(kAllRowsDumps));
+    std::optional<Screenshot> refilled;
+    EXPECT_TRUE(wait_until("the surface to fill again", 30s,
+                           [&] {
+                               refilled = editor().shot("clear-refilled");
+                               return refilled && ink_of(*refilled).pixels > full_ink * 8 / 10;
+                           }))
+        << "it covers " << (refilled ? ink_of(*refilled).pixels : -1) << " of the " << full_ink
+        << " pixels it had";
 }
 
 }  // namespace
