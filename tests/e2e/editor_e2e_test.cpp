@@ -12,7 +12,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/look/theme.hpp"
@@ -100,17 +99,23 @@ TEST_F(EditorE2E, EveryDefaultPanelIsWhereThePackerPutsItAndMovesWithTheAudioAlo
     }
 
     // No input reaches the window from here on: only the audio changes.
+    const PanelKind moving[] = {PanelKind::Spectrum, PanelKind::Scope};
+    for (PanelKind kind : moving) ASSERT_TRUE(card_of(grid, kind));
     const auto before = editor().shot("grid-before-louder");
-    editor().louder_tone();
-    std::this_thread::sleep_for(1s);
-    const auto after = editor().shot("grid-after-louder");
-    ASSERT_TRUE(before && after);
-    for (PanelKind kind : {PanelKind::Spectrum, PanelKind::Scope}) {
-        const CardOnScreen* c = card_of(grid, kind);
-        ASSERT_TRUE(c);
-        EXPECT_GT(pixels_changed(*before, *after, c->content), 200)
-            << panel_kind_title(kind) << " did not move";
-    }
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(editor().louder_tone());
+    std::string still;
+    EXPECT_TRUE(wait_until(
+        "the Spectrum and the Scope to move", 30s,
+        [&] {
+            const auto after = editor().shot("grid-after-louder");
+            still.clear();
+            for (PanelKind kind : moving)
+                if (!after || pixels_changed(*before, *after, card_of(grid, kind)->content) <= 200)
+                    still.append(" ").append(panel_kind_title(kind));
+            return still.empty();
+        }))
+        << "still:" << still;
 }
 
 TEST_F(EditorE2E, LoudnessReadsTheToneAndOverTargetShowsAfterResetAndALouderTone) {
@@ -136,7 +141,7 @@ TEST_F(EditorE2E, LoudnessReadsTheToneAndOverTargetShowsAfterResetAndALouderTone
             return r && r->text == value;
         };
     };
-    const auto quiet = editor().texts_when(reads("-20.0"), 15s);
+    const auto quiet = editor().texts_when(reads("-20.0"));
     ASSERT_TRUE(quiet) << "the integrated loudness does not read -20.0";
     EXPECT_TRUE(quiet->find("Spotify")) << "the target is Spotify's";
     EXPECT_FALSE(quiet->find("OVER TARGET"));
@@ -146,10 +151,11 @@ TEST_F(EditorE2E, LoudnessReadsTheToneAndOverTargetShowsAfterResetAndALouderTone
     EXPECT_GT(pixels_in_colour(*shot, reading->rect, pixel_of(theme.plot_text)), 20)
         << "the reading is in the dump but not on screen";
 
-    editor().louder_tone();
+    // Reset once the tone is louder, so that the new measurement is all -9.
+    ASSERT_TRUE(editor().louder_tone());
     ASSERT_TRUE(click_on(quiet->find("Reset")));
     const auto loud = editor().texts_when(
-        [&](const ScreenTexts& t) { return t.find("OVER TARGET") && reads("-9.0")(t); }, 15s);
+        [&](const ScreenTexts& t) { return t.find("OVER TARGET") && reads("-9.0")(t); });
     ASSERT_TRUE(loud) << "no OVER TARGET badge after the reset at -9 dBFS";
     const ScreenText* badge = loud->find("OVER TARGET");
     EXPECT_EQ(badge->color, rgba_of(theme.danger));
@@ -176,9 +182,9 @@ TEST_F(EditorE2E, ZoomStepRescalesAndIsSaved) {
     EXPECT_TRUE(zoomed->find("110%"));
     const PixelRect& title = zoomed_grid.cards.front().title;
     EXPECT_NEAR((title.y1 - title.y0) / title_h, 1.1, 0.08) << "the text did not grow";
-    EXPECT_TRUE(eventually(
-        [&] { return editor().defaults_text().find("\"ui_zoom\": 1.1") != std::string::npos; }, 3s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("\"ui_zoom\": 1.1 in defaults.json", 30s, [&] {
+        return editor().defaults_text().find("\"ui_zoom\": 1.1") != std::string::npos;
+    })) << editor().defaults_text();
     editor().shot("zoom-110");
 }
 
@@ -195,25 +201,20 @@ TEST_F(EditorE2E, ThemeComboRepaintsTheBackground) {
     const auto menu = editor().texts_with_settled("ember");
     ASSERT_TRUE(menu) << "the theme menu did not open";
     ASSERT_TRUE(click_on(menu->find("ember")));
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = editor().shot("theme-ember");
-            return s && near_colour(s->at(4, 4), ember.bg0);
-        },
-        5s))
-        << "the background did not take ember's colour";
+    EXPECT_TRUE(wait_until("the background to take ember's colour", 30s, [&] {
+        const auto s = editor().shot("theme-ember");
+        return s && near_colour(s->at(4, 4), ember.bg0);
+    }));
 }
 
 TEST_F(EditorE2E, SizeButtonSResizesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto [texts, grid] = laid_out_grid();
     ASSERT_TRUE(click_on(texts.find("S")));
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto g = editor().geometry();
-            return g && g->width == 760 && g->height == 560;
-        },
-        5s));
+    EXPECT_TRUE(wait_until("the window at 760 x 560", 30s, [&] {
+        const auto g = editor().geometry();
+        return g && g->width == 760 && g->height == 560;
+    }));
     editor().shot("size-s");
 }
 
@@ -239,14 +240,11 @@ TEST_F(EditorE2E, HideButtonHidesThePanelAndTheLayoutKeepsIt) {
     })) << "Track Info is still drawn, or the others moved: "
         << rest.mismatch;
     EXPECT_EQ(rest.cards.size(), 14u);
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = saved_state(editor());
-            return s && s->layout.enabled.contains(PanelKind::TrackInfo) &&
-                   !s->layout.enabled.at(PanelKind::TrackInfo);
-        },
-        3s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("Track Info hidden in defaults.json", 30s, [&] {
+        const auto s = saved_state(editor());
+        return s && s->layout.enabled.contains(PanelKind::TrackInfo) &&
+               !s->layout.enabled.at(PanelKind::TrackInfo);
+    })) << editor().defaults_text();
     editor().shot("hidden-track-info");
 }
 
@@ -258,22 +256,21 @@ TEST_F(EditorE2E, DraggingATitleInStepsReordersOnceAndTheOrderIsSaved) {
     ASSERT_TRUE(meter && bits);
     // From the Meter's title onto the Bit Monitor beside it: they swap, and
     // the pointer then rests on the Bit Monitor's new place, which must not
-    // swap them back.
+    // swap them back. Frames see the press before the steps and the last
+    // step before the release.
     const int y = int(meter->title.cy());
     ASSERT_TRUE(pointer_drag({int(meter->title.cx()), y},
-                             {int(bits->card.x0 + bits->card.x1) / 2 - 40, y}, 16, 40));
+                             {int(bits->card.x0 + bits->card.x1) / 2 - 40, y}, 16, 40,
+                             [&] { return bool(editor().dumps_pass()); }));
     LayoutState moved;
     auto& order = moved.order;
     std::iter_swap(std::find(order.begin(), order.end(), PanelKind::Meter),
                    std::find(order.begin(), order.end(), PanelKind::BitMonitor));
     laid_out_grid(moved);
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = saved_state(editor());
-            return s && s->layout.order == order;
-        },
-        3s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("the new order in defaults.json", 30s, [&] {
+        const auto s = saved_state(editor());
+        return s && s->layout.order == order;
+    })) << editor().defaults_text();
     editor().shot("dragged-meter");
 }
 
@@ -281,8 +278,8 @@ TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     laid_out_grid();
     // Zoom steps: once one is saved, the next one waits for the save
-    // interval, which a SIGTERM within it cuts short. A step that came too
-    // late on a busy machine is saved by the interval; then try again.
+    // interval (2 s), which a SIGTERM within it cuts short. A step that came
+    // too late on a busy machine is saved by the interval; then try again.
     int percent = 100;
     auto zoom_in = [&] {
         const auto now = editor().texts();
@@ -298,13 +295,15 @@ TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
     };
     ASSERT_TRUE(zoom_in());
     for (int attempt = 0; attempt < 4; ++attempt) {
-        ASSERT_TRUE(eventually(saved, 3s)) << editor().defaults_text();
+        ASSERT_TRUE(
+            wait_until("the step to " + std::to_string(percent) + "% in defaults.json", 30s, saved))
+            << editor().defaults_text();
         const auto saved_at = std::chrono::steady_clock::now();
         ASSERT_TRUE(zoom_in());
         if (std::chrono::steady_clock::now() - saved_at > 1800ms) continue;
         editor().program().signal(SIGTERM);
-        const auto status = editor().program().wait_exit(5s);
-        ASSERT_TRUE(status) << "still running 5 s after SIGTERM";
+        const auto status = editor().program().wait_exit(30s);
+        ASSERT_TRUE(status) << "still running 30 s after SIGTERM";
         EXPECT_EQ(*status, 0);
         EXPECT_TRUE(saved()) << "the step to " << percent << "% is lost:\n"
                              << editor().defaults_text();
@@ -321,21 +320,18 @@ TEST_F(EditorE2E, MalformedDefaultsStartWithTheDefaultsAndAreKeptAside) {
     const auto [texts, grid] = laid_out_grid();
     EXPECT_TRUE(texts.find("aurora")) << "the theme is not the default one";
     std::string kept;
-    EXPECT_TRUE(eventually(
-        [&] {
-            std::ifstream in(editor().config_dir() / "defaults.json.unreadable", std::ios::binary);
-            kept.assign(std::istreambuf_iterator<char>(in), {});
-            return kept == broken;
-        },
-        3s))
+    EXPECT_TRUE(wait_until("the broken file kept aside", 30s,
+                           [&] {
+                               std::ifstream in(editor().config_dir() / "defaults.json.unreadable",
+                                                std::ios::binary);
+                               kept.assign(std::istreambuf_iterator<char>(in), {});
+                               return kept == broken;
+                           }))
         << "kept aside: " << kept;
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = saved_state(editor());
-            return s && *s == InstanceState{};
-        },
-        3s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("the defaults saved", 30s, [&] {
+        const auto s = saved_state(editor());
+        return s && *s == InstanceState{};
+    })) << editor().defaults_text();
 }
 
 TEST_F(EditorE2E, PencilArrowAndMinusDrawAsGlyphs) {
@@ -343,16 +339,26 @@ TEST_F(EditorE2E, PencilArrowAndMinusDrawAsGlyphs) {
     const auto [texts, grid] = laid_out_grid();
     const CardOnScreen* spectrum = card_of(grid, PanelKind::Spectrum);
     ASSERT_TRUE(spectrum);
-    // The pointer on the panel shows its size controls at full strength.
+    auto span_of = [&](const ScreenTexts& t) -> const ScreenText* {
+        const ScreenText* span = nullptr;
+        for (const ScreenText& s : t.texts)
+            if (s.text.starts_with("↔") && spectrum->card.contains(s.rect.cx(), s.rect.cy()))
+                span = &s;
+        return span;
+    };
+    // The pointer on the panel shows its size controls at full strength,
+    // and the frame that drew them so is on screen once one more dump came.
     ASSERT_TRUE(pointer_move(int(spectrum->content.cx()), int(spectrum->content.cy())));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(editor().texts_when([&](const ScreenTexts& t) {
+        const ScreenText* span = span_of(t);
+        return span && span->color.a == 255;
+    })) << "the size controls are not drawn at full strength";
+    ASSERT_TRUE(editor().dumps_pass(1));
     const auto shot = editor().shot("glyphs");
     ASSERT_TRUE(shot);
     const ScreenText* pencil = texts.find("✎");
     const ScreenText* zoom_out = texts.find("A−");
-    const ScreenText* span = nullptr;
-    for (const ScreenText& t : texts.texts)
-        if (t.text.starts_with("↔") && spectrum->card.contains(t.rect.cx(), t.rect.cy())) span = &t;
+    const ScreenText* span = span_of(texts);
     ASSERT_TRUE(pencil && zoom_out && span);
 
     const Ink pen = ink_in(*shot, pencil->rect);

@@ -1,11 +1,11 @@
 #include "tests/e2e/glyph_ink.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
-#include <thread>
 #include <tuple>
+
+#include "tests/e2e/wait_until.hpp"
 
 namespace ostrel::e2e {
 namespace {
@@ -147,12 +147,14 @@ std::optional<int> pixels_in_colour_once_shown(
     const std::function<std::optional<Screenshot>()>& shoot, const PixelRect& rect, Pixel c,
     int least) {
     int n = 0;
-    for (int attempt = 0; attempt < 30 && n <= least; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool failed = false;
+    wait_until("the colour on screen", 30s, [&] {
         const auto shot = shoot();
-        if (!shot) return std::nullopt;
-        n = pixels_in_colour(*shot, rect, c);
-    }
+        failed = !shot;
+        if (shot) n = pixels_in_colour(*shot, rect, c);
+        return failed || n > least;
+    });
+    if (failed) return std::nullopt;
     return n;
 }
 

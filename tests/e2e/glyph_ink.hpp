@@ -40,9 +40,9 @@ double falling_diagonal_share(const Ink& ink);
 int pixels_in_colour(const Screenshot& shot, const PixelRect& rect, Pixel c);
 
 // The texts are dumped while a frame is built, before it is on screen:
-// screenshots from `shoot` 100 ms apart, 30 at most, until one has more
-// than `least` pixels in colour `c` in `rect`. The count in the last one;
-// none when a screenshot failed.
+// screenshots from `shoot`, for 30 s at most, until one has more than
+// `least` pixels in colour `c` in `rect`. The count in the last one; none
+// when a screenshot failed.
 std::optional<int> pixels_in_colour_once_shown(
     const std::function<std::optional<Screenshot>()>& shoot, const PixelRect& rect, Pixel c,
     int least);
