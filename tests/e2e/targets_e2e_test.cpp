@@ -9,7 +9,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-core/layout_presets.hpp"
@@ -31,11 +30,9 @@ constexpr float kCentralInsets = 32;
 // Dithered output and antialiased edges: a pixel is a theme colour within
 // this much per channel.
 constexpr int kColourSlack = 6;
-// A text that has kept its place this long is laid out for good.
-constexpr auto kSettled = 300ms;
-// Long enough for a few frames to see the pointer where it rests, or a
-// click.
-constexpr auto kPointerRest = 200ms;
+// A click that was taken shows its effect within a frame or two; one that
+// shows nothing in this many dumps was lost.
+constexpr int kClickEffectDumps = 5;
 // Texts on one line of the window lie within this many pixels of its middle.
 constexpr float kSameLine = 6;
 
@@ -43,22 +40,6 @@ Pixel pixel_of(Color c) { return {c.r, c.g, c.b}; }
 Rgba rgba_of(Color c) { return {c.r, c.g, c.b, c.a}; }
 
 bool near_colour(Pixel p, Color c) { return pixel_distance(p, pixel_of(c)) <= kColourSlack; }
-
-bool same_rect(const PixelRect& a, const PixelRect& b) {
-    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
-}
-
-// The pointer comes to rest on the text before it clicks: a click that
-// arrives with the pointer's jump onto the toolbar is not always taken.
-// xdotool waits in vain for a move to where the pointer already is, so the
-// click is a pixel away from the resting place.
-bool click_at(int x, int y) {
-    if (!pointer_move(x + 1, y)) return false;
-    std::this_thread::sleep_for(kPointerRest);
-    return pointer_click(x, y);
-}
-
-bool click_on(const ScreenText* t) { return t && click_at(int(t->rect.cx()), int(t->rect.cy())); }
 
 // The first `text` on the line of `beside`, right of it.
 const ScreenText* on_line_after(const ScreenTexts& texts, std::string_view text,
@@ -69,14 +50,6 @@ const ScreenText* on_line_after(const ScreenTexts& texts, std::string_view text,
             return &t;
     }
     return nullptr;
-}
-
-// Replaces the text of the field at (x, y) by `text`. The field takes the
-// keys only once a frame has seen the click.
-bool type_into(int x, int y, const std::string& text) {
-    if (!click_at(x, y)) return false;
-    std::this_thread::sleep_for(kPointerRest);
-    return key_press("ctrl+a") && keyboard_type(text);
 }
 
 std::vector<std::string> user_ids(const fs::path& targets_json) {
@@ -119,22 +92,31 @@ class TargetsE2E : public LiveEditorSuite {
     fs::path targets_json() const { return editor_->config_dir() / "targets.json"; }
     fs::path layouts_json() const { return editor_->config_dir() / "layouts.json"; }
 
-    // The newest dump once `text` is drawn and has kept its place for a
-    // while: a new window or popup is still finding its size and place in
-    // its first frames, and one dump may be read more than once.
-    std::optional<ScreenTexts> texts_with(std::string_view text,
-                                          std::chrono::milliseconds limit = 10s) {
-        std::optional<PixelRect> at;
-        auto since = std::chrono::steady_clock::now();
-        return editor_->texts_when(
-            [&](const ScreenTexts& t) {
-                const ScreenText* found = t.find(text);
-                const auto now = std::chrono::steady_clock::now();
-                if (!found || !at || !same_rect(*at, found->rect)) since = now;
-                at = found ? std::optional(found->rect) : std::nullopt;
-                return found && now - since >= kSettled;
-            },
-            limit);
+    // The newest dump once `text` is drawn and has kept its place: a new
+    // window or popup is still finding its size and place in its first
+    // frames.
+    std::optional<ScreenTexts> texts_with(std::string_view text) {
+        return editor_->texts_with_settled(std::string(text));
+    }
+
+    // The pointer comes to rest on the text before it clicks, until frames
+    // have seen it there: a click that arrives with the pointer's jump onto
+    // the toolbar is not always taken. xdotool waits in vain for a move to
+    // where the pointer already is, so the click is a pixel away from the
+    // resting place.
+    bool click_at(int x, int y) {
+        return pointer_move(x + 1, y) && editor_->dumps_pass() && pointer_click(x, y);
+    }
+
+    bool click_on(const ScreenText* t) {
+        return t && click_at(int(t->rect.cx()), int(t->rect.cy()));
+    }
+
+    // Replaces the text of the field at (x, y) by `text`. The field takes the
+    // keys only once a frame has seen the click.
+    bool type_into(int x, int y, const std::string& text) {
+        return click_at(x, y) && editor_->dumps_pass() && key_press("ctrl+a") &&
+               keyboard_type(text);
     }
 
     // The dump once the grid of `layout` is laid out for the window's width.
@@ -155,25 +137,23 @@ class TargetsE2E : public LiveEditorSuite {
         const Theme theme = theme_by_name("aurora");
         std::string wrong;
         int probed = 0;
-        const bool painted = eventually(
-            [&] {
-                const auto shot = editor_->shot(shot_name);
-                if (!shot) return false;
-                wrong.clear();
-                probed = 0;
-                for (const CardOnScreen& c : grid.cards) {
-                    if (c.card.y1 > shot->height - 4) continue;
-                    const int y = int(c.card.cy());
-                    if (!near_colour(shot->at(int(c.card.x0) + 3, y), theme.bg1) ||
-                        !near_colour(shot->at(int(c.card.x1) - 3, y), theme.bg1) ||
-                        !near_colour(shot->at(int(c.card.x1) + 5, y), theme.bg0))
-                        wrong += std::string(" ") + std::string(panel_kind_title(c.kind));
-                    ++probed;
-                }
-                return wrong.empty();
-            },
-            5s);
-        EXPECT_TRUE(painted) << "cards not painted where the packer put them:" << wrong;
+        const auto painted = wait_until("the cards painted where the packer put them", 30s, [&] {
+            const auto shot = editor_->shot(shot_name);
+            if (!shot) return false;
+            wrong.clear();
+            probed = 0;
+            for (const CardOnScreen& c : grid.cards) {
+                if (c.card.y1 > shot->height - 4) continue;
+                const int y = int(c.card.cy());
+                if (!near_colour(shot->at(int(c.card.x0) + 3, y), theme.bg1) ||
+                    !near_colour(shot->at(int(c.card.x1) - 3, y), theme.bg1) ||
+                    !near_colour(shot->at(int(c.card.x1) + 5, y), theme.bg0))
+                    wrong += std::string(" ") + std::string(panel_kind_title(c.kind));
+                ++probed;
+            }
+            return wrong.empty();
+        });
+        EXPECT_TRUE(painted) << "not painted:" << wrong;
         EXPECT_GE(probed, 4) << "too few cards on screen to tell the layout";
     }
 
@@ -185,7 +165,7 @@ class TargetsE2E : public LiveEditorSuite {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto now = texts_with(text);
             if (!now || !click_on(now->find(text))) return std::nullopt;
-            if (auto after = editor_->texts_when(done, 4s)) return after;
+            if (auto after = editor_->texts_within(kClickEffectDumps, done)) return after;
         }
         return std::nullopt;
     }
@@ -262,17 +242,14 @@ TEST_F(TargetsE2E, ANewTargetIsStoredSelectedJudgedAndStillSelectedAfterARestart
     EXPECT_EQ(made.true_peak_max_dbtp, -1.0f);
     EXPECT_EQ(made.source, "user");
     const TargetRef chosen{TargetRefKind::User, "quiet-mix"};
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto s = instance_state_from_json(editor().defaults_text());
-            return s && s->target == chosen;
-        },
-        5s))
-        << editor().defaults_text();
+    EXPECT_TRUE(wait_until("the new target chosen in defaults.json", 30s, [&] {
+        const auto s = instance_state_from_json(editor().defaults_text());
+        return s && s->target == chosen;
+    })) << editor().defaults_text();
 
     // The tone's -20 LUFS is over the -25 LUFS ceiling.
-    const auto over = editor().texts_when(
-        [](const ScreenTexts& t) { return t.find("OVER TARGET") != nullptr; }, 15s);
+    const auto over =
+        editor().texts_when([](const ScreenTexts& t) { return t.find("OVER TARGET") != nullptr; });
     ASSERT_TRUE(over) << "no OVER TARGET badge against the new target";
     const ScreenText* badge = over->find("OVER TARGET");
     EXPECT_EQ(badge->color, rgba_of(theme.danger));
@@ -283,8 +260,7 @@ TEST_F(TargetsE2E, ANewTargetIsStoredSelectedJudgedAndStillSelectedAfterARestart
 
     ASSERT_NO_FATAL_FAILURE(restart());
     const auto again = editor().texts_when(
-        [](const ScreenTexts& t) { return combo_shows(t, "Quiet Mix") && t.find("OVER TARGET"); },
-        15s);
+        [](const ScreenTexts& t) { return combo_shows(t, "Quiet Mix") && t.find("OVER TARGET"); });
     EXPECT_TRUE(again) << "after the restart the new target is not selected and judged";
     editor().shot("target-after-restart");
 }
@@ -334,9 +310,9 @@ TEST_F(TargetsE2E, DeleteRemovesOnlyItsTargetFromTheFile) {
     editor().shot("targets-before-delete");
     ASSERT_TRUE(click_on(remove));
 
-    EXPECT_TRUE(eventually(
-        [&] { return user_ids(targets_json()) == std::vector<std::string>{"keep-me"}; }, 5s))
-        << test::read_text(targets_json());
+    EXPECT_TRUE(wait_until("only keep-me in targets.json", 30s, [&] {
+        return user_ids(targets_json()) == std::vector<std::string>{"keep-me"};
+    })) << test::read_text(targets_json());
     EXPECT_TRUE(editor().texts_when([](const ScreenTexts& t) {
         return !t.find("Drop Me") && t.find("Keep Me");
     })) << "the deleted row is still listed";
@@ -376,13 +352,10 @@ TEST_F(TargetsE2E, ASavedPresetIsWrittenReLaysTheGridAfterCompactAndIsListedAfte
                           int(naming->find("preset name")->rect.cy()), "Six across"));
     ASSERT_TRUE(key_press("Return"));
     std::optional<LayoutPresetFile> file;
-    EXPECT_TRUE(eventually(
-        [&] {
-            file = saved_presets(layouts_json());
-            return file && !file->presets.empty();
-        },
-        5s))
-        << test::read_text(layouts_json());
+    EXPECT_TRUE(wait_until("a preset in layouts.json", 30s, [&] {
+        file = saved_presets(layouts_json());
+        return file && !file->presets.empty();
+    })) << test::read_text(layouts_json());
     ASSERT_TRUE(file);
     ASSERT_EQ(file->presets.size(), 1u);
     EXPECT_EQ(file->presets.front().name, "Six across");
