@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "tests/e2e/live_editor.hpp"
 #include "tests/e2e/window_close.hpp"
@@ -22,6 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// A click that was taken shows its effect within a frame or two; one that
+// shows nothing in this many dumps was lost.
+constexpr int kClickEffectDumps = 5;
 
 std::vector<float> read_floats(const fs::path& p) {
     const std::string bytes = test::read_text(p);
@@ -101,7 +104,8 @@ class FileE2E : public ::testing::Test {
             std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
                                      "--address=" + bus_address_},
             environment_with({}), home_ / "dbus.log");
-        ASSERT_TRUE(eventually([&] { return fs::exists(socket); }, 10s)) << bus_->output();
+        ASSERT_TRUE(wait_until("the session bus's socket", 30s, [&] { return fs::exists(socket); }))
+            << bus_->output();
         start_portal();
     }
     void start_portal() {
@@ -111,9 +115,9 @@ class FileE2E : public ::testing::Test {
                                      (home_ / "answer").string(), "--log",
                                      (home_ / "portal-calls.log").string()},
             environment_with({{"DBUS_SESSION_BUS_ADDRESS", bus_address_}}), home_ / "portal.log");
-        ASSERT_TRUE(
-            eventually([&] { return portal_->output().find("ready") != std::string::npos; }, 15s))
-            << portal_->output();
+        ASSERT_TRUE(wait_until("the portal to say \"ready\"", 30s, [&] {
+            return portal_->output().find("ready") != std::string::npos;
+        })) << portal_->output();
     }
     // What the portal does on the next OpenFile.
     void answer(const std::string& text) { std::ofstream(home_ / "answer") << text; }
@@ -123,9 +127,9 @@ class FileE2E : public ::testing::Test {
             std::vector<std::string>{OSTREL_RECORDER_BINARY, "--server", server_->name(), "--name",
                                      "rec", "--out", recording().string()},
             environment_with({}), home_ / "recorder.log");
-        ASSERT_TRUE(
-            eventually([&] { return recorder_->output().find("ready") != std::string::npos; }, 15s))
-            << recorder_->output();
+        ASSERT_TRUE(wait_until("the recorder to say \"ready\"", 30s, [&] {
+            return recorder_->output().find("ready") != std::string::npos;
+        })) << recorder_->output();
     }
     fs::path recording() const { return home_ / "recording.f32"; }
 
@@ -138,12 +142,13 @@ class FileE2E : public ::testing::Test {
     }
 
     std::optional<ScreenTexts> when(const std::function<bool(const ScreenTexts&)>& done,
-                                    std::chrono::milliseconds limit = 20s) {
+                                    std::chrono::milliseconds limit = 30s) {
         return editor_->texts_when(done, limit);
     }
     // Clicks the row's button with this text once it is on screen, and again
-    // while it has not had its effect within 3 s (on the loaded machine a
-    // click can be lost, or land where a button was a frame before).
+    // while it has not had its effect within a few dumps (on the loaded
+    // machine a click can be lost, or land where a button was a frame
+    // before).
     void click(const std::string& label) {
         const auto done = click_effect(label);
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -151,14 +156,14 @@ class FileE2E : public ::testing::Test {
             ASSERT_TRUE(t) << "no \"" << label << "\" in the row: " << row_of(editor_->texts());
             const ScreenText* s = in_row(*t, label);
             const int x = int(s->rect.cx()), y = int(s->rect.cy());
-            // Hovered for a frame first; a move onto the point the pointer
-            // is at already would wait for ever.
+            // Hovered in frames first; a move onto the point the pointer is
+            // at already would wait for ever.
             ASSERT_TRUE(pointer_move(x - 2, y));
-            std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(editor_->dumps_pass());
             ASSERT_TRUE(pointer_click(x, y));
             // Away from the row again, so that no hover text covers it.
             pointer_move(800, 400);
-            if (when(done, 3s)) return;
+            if (editor_->texts_within(kClickEffectDumps, done)) return;
         }
         ADD_FAILURE() << "clicking \"" << label << "\" had no effect: " << row_of(editor_->texts());
     }
@@ -273,14 +278,14 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
             found += find_run(heard, file.data() + 2 * at, 2 * 256) >= 0;
         return found;
     };
-    EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "Play"); }, 20s))
+    EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "Play"); }, 60s))
         << "the end of the file did not stop the playback";
     int heard = 0;
-    eventually([&] { return (heard = runs_heard()) > 0; }, 5s);
-    EXPECT_GE(heard, 1) << "the file's samples never reached the JACK output";
+    EXPECT_TRUE(wait_until("the file's samples on the JACK output", 30s,
+                           [&] { return (heard = runs_heard()) > 0; }));
     std::fprintf(stderr, "%d of 7 runs of the file heard on the output\n", heard);
     // The meters see it too: the true peak of the live snapshot is the file's.
-    t = when([](const ScreenTexts& t) { return shows_starting(t, "-6.0 dBTP"); }, 10s);
+    t = when([](const ScreenTexts& t) { return shows_starting(t, "-6.0 dBTP"); });
     EXPECT_TRUE(t) << "the meters did not see the file";
 
     // Closed: back to live, and a file whose name is not UTF-8 plays.
@@ -293,8 +298,8 @@ TEST_F(FileE2E, LoadAnalyzePlayAndAPortalThatGoesAway) {
     click("Play");
     EXPECT_TRUE(when([](const ScreenTexts& t) { return row_shows(t, "Pause"); }))
         << "the raw path was not decoded";
-    EXPECT_FALSE(
-        when([](const ScreenTexts& t) { return shows_starting(t, "playback decode failed"); }, 1s));
+    EXPECT_FALSE(editor_->texts_within(
+        3, [](const ScreenTexts& t) { return shows_starting(t, "playback decode failed"); }));
     click("SVG");
     EXPECT_TRUE(when([](const ScreenTexts& t) { return shows_starting(t, "saved t"); }))
         << row_of(editor_->texts());
@@ -323,12 +328,10 @@ TEST_F(FileE2E, WithoutASessionBusLoadFileSaysSoAndTheProgramRunsOn) {
     ASSERT_TRUE(t) << "no message";
     editor_->shot("no-session-bus");
     // Still drawing: the message runs out and the row is there again.
-    EXPECT_TRUE(when(
-        [](const ScreenTexts& t) {
-            return row_shows(t, "Load file…") &&
-                   !shows_starting(t, "file dialog failed: no session bus: ");
-        },
-        15s));
+    EXPECT_TRUE(when([](const ScreenTexts& t) {
+        return row_shows(t, "Load file…") &&
+               !shows_starting(t, "file dialog failed: no session bus: ");
+    })) << "the message stays";
     EXPECT_FALSE(editor_->program().wait_exit(0ms));
 }
 
