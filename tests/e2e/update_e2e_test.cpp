@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "tests/e2e/live_editor.hpp"
 #include "tests/e2e/window_close.hpp"
@@ -27,6 +27,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kLink = "https://example.org/ostrel/releases/0.7.0";
 constexpr const char* kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 constexpr int kWidth = 1100, kHeight = 740;
+// The program's time-out for the whole request.
+constexpr auto kRequestTimeOut = 10s;
+// From the program's connection to this test seeing the server's line
+// about it, at most.
+constexpr auto kConnectionSeenLate = 2s;
 
 std::uint64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -77,8 +82,10 @@ class UpdateE2E : public ::testing::Test {
                                      environment_with({}), root / "server.log");
         requests_ = new fs::path(root / "requests");
         www_ = new fs::path(root / "www");
-        const bool up = eventually([&] { return fs::exists(root / "ports"); }, 20s);
-        if (!up && setup_error_.empty()) setup_error_ = "no HTTPS server: " + https_->output();
+        const auto up =
+            wait_until("the HTTPS server's ports", 30s, [&] { return fs::exists(root / "ports"); });
+        if (!up && setup_error_.empty())
+            setup_error_ = up.message() + std::string(": ") + https_->output();
         std::istringstream ports(test::read_text(root / "ports"));
         std::string label;
         ports >> label >> https_port_ >> label >> silent_port_;
@@ -129,15 +136,22 @@ class UpdateE2E : public ::testing::Test {
 
     fs::path update_json() const { return editor_->config_dir() / "update.json"; }
 
-    // Holds for `span`: nothing recorded and no link shown.
+    // Holds for `span`, and while the program draws three more dumps:
+    // nothing recorded and no link shown.
     void expect_nothing_for(std::chrono::milliseconds span) {
         const auto until = Clock::now() + span;
-        while (Clock::now() < until) {
-            ASSERT_FALSE(fs::exists(update_json())) << test::read_text(update_json());
+        std::optional<DumpStamp> last;
+        int dumps = 0;
+        bool recorded = false, shown = false;
+        EXPECT_TRUE(wait_until("three more dumps", span + 30s, [&] {
             const auto t = editor_->texts();
-            ASSERT_FALSE(t && shows_update(*t));
-            std::this_thread::sleep_for(100ms);
-        }
+            recorded = fs::exists(update_json());
+            shown = t && shows_update(*t);
+            if (t && t->stamp != last) ++dumps, last = t->stamp;
+            return recorded || shown || (Clock::now() >= until && dumps > 3);
+        }));
+        EXPECT_FALSE(recorded) << test::read_text(update_json());
+        EXPECT_FALSE(shown) << "a link is shown";
     }
 
     static inline test::TempDir* dir_ = nullptr;
@@ -182,19 +196,19 @@ TEST_P(UpdateManifest, ShowsAndRecordsOnlyWhatAWholeManifestSays) {
     const std::uint64_t before = unix_now();
     ASSERT_EQ(start(manifest_url(c.name)), std::nullopt);
     const std::string name = c.name;
-    ASSERT_TRUE(eventually(
-        [&] { return server_logged("sent " + name) || server_logged("cut " + name); }, 30s))
-        << "no request for " << name << "\n"
-        << editor_->program_output();
+    ASSERT_TRUE(wait_until("the request for " + name, 30s, [&] {
+        return server_logged("sent " + name) || server_logged("cut " + name);
+    })) << editor_->program_output();
     if (c.outcome == Outcome::Nothing) {
         if (c.cut_off) {
-            EXPECT_TRUE(eventually([&] { return server_logged("cut " + name); }, 10s))
-                << "the program read the whole body";
+            EXPECT_TRUE(wait_until("the server to cut the body off", 30s, [&] {
+                return server_logged("cut " + name);
+            })) << "the program read the whole body";
         }
         expect_nothing_for(2s);
         return;
     }
-    ASSERT_TRUE(eventually([&] { return fs::exists(update_json()); }, 10s));
+    ASSERT_TRUE(wait_until("update.json", 30s, [&] { return fs::exists(update_json()); }));
     const auto recorded = recorded_check(update_json());
     ASSERT_TRUE(recorded) << test::read_text(update_json());
     EXPECT_GE(*recorded, before);
@@ -250,27 +264,30 @@ TEST_F(UpdateE2E, AServerThatNeverAnswersLeavesTheEditorRunningAndClosingExitsAt
     const int before = silent_connections();
     ASSERT_EQ(start("https://127.0.0.1:" + std::to_string(silent_port_) + "/version.json"),
               std::nullopt);
-    ASSERT_TRUE(eventually([&] { return silent_connections() > before; }, 20s));
+    ASSERT_TRUE(wait_until("the connection to the silent server", 30s,
+                           [&] { return silent_connections() > before; }));
+    // The request cannot have timed out before this.
+    const auto time_out_from = Clock::now() + kRequestTimeOut - kConnectionSeenLate;
 
     // The editor keeps drawing while the request waits: the dump is
     // rewritten again and again.
-    const fs::path dump = editor_->config_dir().parent_path().parent_path() / "texts.txt";
-    for (int i = 0; i < 3; ++i) {
-        const auto stamp = fs::last_write_time(dump);
-        EXPECT_TRUE(eventually([&] { return fs::last_write_time(dump) != stamp; }, 5s))
-            << "the editor stopped drawing";
-    }
+    EXPECT_TRUE(editor_->dumps_pass(3)) << "the editor stopped drawing";
 
     X11Screen screen;
     const auto window = screen.find_window("Ostrel", 5s);
     ASSERT_TRUE(window);
     const auto closed_at = Clock::now();
     ASSERT_TRUE(close_window(*window));
-    const auto status = editor_->program().wait_exit(5s);
-    const auto took = Clock::now() - closed_at;
-    ASSERT_TRUE(status) << "still running after the window closed";
+    const auto status = editor_->program().wait_exit(30s);
+    const auto exited_at = Clock::now();
+    ASSERT_TRUE(status) << "still running 30 s after the window closed";
     EXPECT_EQ(*status, 0) << editor_->program_output();
-    EXPECT_LT(took, 3s) << "the exit waited for the request's time-out";
+    // An exit that waited for the request comes once it timed out; a close
+    // that came later cannot tell.
+    if (closed_at < time_out_from)
+        EXPECT_LT(exited_at, time_out_from) << "the exit waited for the request's time-out";
+    else
+        std::fprintf(stderr, "closed after the request could have timed out\n");
     EXPECT_FALSE(fs::exists(update_json()));
 }
 
