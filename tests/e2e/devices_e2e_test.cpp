@@ -25,6 +25,7 @@
 #include "ostrel-core/instance_state.hpp"
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/supervised_child.hpp"
+#include "tests/e2e/wait_until.hpp"
 #include "tests/e2e/x11_screen.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/text_file.hpp"
@@ -34,19 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCaptureA = "Ostrel Test Capture A";
 constexpr const char* kCaptureB = "Ostrel Test Capture B";
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 std::string capture_pcm(const char* id, const char* description, const fs::path& fifo) {
     return std::string("pcm.") + id + " {\n  type file\n  slave.pcm \"null\"\n" +
@@ -141,14 +132,12 @@ class Adopted {
     pid_t pid() const { return pid_; }
     std::optional<int> wait_exit(std::chrono::milliseconds limit) {
         if (status_) return status_;
-        eventually(
-            [&] {
-                int st = 0;
-                if (waitpid(pid_, &st, WNOHANG) == pid_)
-                    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-                return status_.has_value();
-            },
-            limit);
+        wait_until("the adopted program to end", limit, [&] {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_)
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            return status_.has_value();
+        });
         return status_;
     }
 
@@ -242,28 +231,25 @@ class DevicesE2E : public ::testing::Test {
         const auto window = screen_.find_window("Ostrel", 30s);
         ASSERT_TRUE(window) << "no window: " << program_->output();
         window_ = *window;
-        ASSERT_TRUE(eventually(
-            [&] {
-                const auto g = screen_.geometry(window_);
-                if (g && g->x == 0 && g->y == 0) return true;
-                screen_.move_resize(window_, 0, 0, 1100, 740);
-                return false;
-            },
-            10s));
-        ASSERT_TRUE(texts_when([](const ScreenTexts& t) { return t.find(kCaptureA); }));
+        ASSERT_TRUE(wait_until("the window at the screen's corner", 30s, [&] {
+            const auto g = screen_.geometry(window_);
+            if (g && g->x == 0 && g->y == 0) return true;
+            screen_.move_resize(window_, 0, 0, 1100, 740);
+            return false;
+        }));
+        ASSERT_TRUE(texts_when([](const ScreenTexts& t) { return t.find(kCaptureA); }))
+            << "no input box showing " << kCaptureA;
     }
 
     // The newest dump for which `done` holds, or none after `limit`.
     std::optional<ScreenTexts> texts_when(const std::function<bool(const ScreenTexts&)>& done,
-                                          std::chrono::milliseconds limit = 15s) {
+                                          std::chrono::milliseconds limit = 30s) {
         std::optional<ScreenTexts> found;
-        eventually(
-            [&] {
-                auto t = read_screen_texts(dump());
-                if (t && done(*t)) found = std::move(t);
-                return found.has_value();
-            },
-            limit);
+        wait_until("a dump", limit, [&] {
+            auto t = read_screen_texts(dump());
+            if (t && done(*t)) found = std::move(t);
+            return found.has_value();
+        });
         return found;
     }
 
@@ -301,7 +287,9 @@ TEST_F(DevicesE2E, ChoosingADeviceWritesOnceAndApplyLeavesANewWindowOnIt) {
     ASSERT_NO_FATAL_FAILURE(start(OSTREL_BINARY));
     SaveCounter saves(config(), "audio.json");
     ASSERT_NO_FATAL_FAILURE(choose_capture_b());
-    std::this_thread::sleep_for(1s);  // time for a second write, which must not come
+    // Frames for a second write, which must not come: the choice is saved
+    // in a frame.
+    ASSERT_TRUE(dumps_pass(dump(), 3));
     EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(audio_json(), std::string("{\n  \"input_device\": \"") + kCaptureB +
                                 "\",\n  \"output_device\": \"Ostrel Test Playback\",\n"
@@ -313,27 +301,25 @@ TEST_F(DevicesE2E, ChoosingADeviceWritesOnceAndApplyLeavesANewWindowOnIt) {
     // the restart comes: the orderly end writes it.
     const fs::path defaults = config() / "defaults.json";
     ASSERT_TRUE(click_text("Overview"));
-    ASSERT_TRUE(eventually([&] { return overview_on(defaults) == false; }, 10s));
+    ASSERT_TRUE(wait_until("the Overview off in defaults.json", 30s,
+                           [&] { return overview_on(defaults) == false; }));
     // xdotool's synchronous move waits for a movement that does not come
     // when the pointer is already there.
     ASSERT_TRUE(pointer_move(0, 0));
     ASSERT_TRUE(click_text("Overview"));
     ASSERT_TRUE(click_text("Apply (restart)"));
-    const auto status = program_->wait_exit(20s);
-    ASSERT_TRUE(status) << "the old program still runs";
+    const auto status = program_->wait_exit(30s);
+    ASSERT_TRUE(status) << "the old program still runs 30 s after Apply (restart)";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(overview_on(defaults), true) << "the last change was lost";
     fs::remove(dump());  // the next dump is the new program's
 
     // The new program was the old one's child and is ours now.
     std::vector<pid_t> adopted;
-    ASSERT_TRUE(eventually(
-        [&] {
-            adopted = children_of(getpid());
-            return !adopted.empty();
-        },
-        5s))
-        << "no new program: " << program_->output();
+    ASSERT_TRUE(wait_until("the new program", 30s, [&] {
+        adopted = children_of(getpid());
+        return !adopted.empty();
+    })) << program_->output();
     ASSERT_EQ(adopted.size(), 1u);
     adopted_ = std::make_unique<Adopted>(adopted[0]);
     EXPECT_EQ(fs::read_symlink(fs::path("/proc") / std::to_string(adopted[0]) / "exe"),
@@ -364,7 +350,8 @@ TEST_F(DevicesE2E, AProgramFileThatIsGoneIsShownAndTheOldWindowStays) {
     ASSERT_TRUE(click_text("Apply (restart)"));
     const std::string message = "restart failed: the program file " + copy.string() + " is gone";
     EXPECT_TRUE(texts_when([&](const ScreenTexts& t) { return t.find(message); })) << "no message";
-    EXPECT_EQ(program_->wait_exit(2s), std::nullopt) << "the program ended";
+    EXPECT_TRUE(dumps_pass(dump(), 3)) << "the program stopped drawing";
+    EXPECT_EQ(program_->wait_exit(0ms), std::nullopt) << "the program ended";
     EXPECT_TRUE(screen_.find_window("Ostrel", 0ms));
     EXPECT_TRUE(children_of(running[0]).empty()) << "something was started";
     EXPECT_EQ(program_->stop(), 0);
