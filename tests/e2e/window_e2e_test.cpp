@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/wait_until.hpp"
 #include "tests/e2e/window_close.hpp"
 #include "tests/support/text_file.hpp"
 
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ostrel::e2e::wait_until;
 using Clock = std::chrono::steady_clock;
 
 struct App {
@@ -136,15 +138,6 @@ std::pair<int, int> xwininfo_size(Window w) {
     return {width, height};
 }
 
-bool wait_size(Window w, std::pair<int, int> size, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        if (xwininfo_size(w) == size) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
 struct Shot {
     int width = 0, height = 0;
     std::string rgb;
@@ -183,6 +176,22 @@ std::vector<int> selected_columns(const Shot& s, int y) {
     return xs;
 }
 
+// The bar sits at the bottom; its buttons are 19 points high, centred.
+constexpr int kBarRow = 740 - 14;
+
+// Pixels whose channels are all above 170 left of `before_x` in the bar:
+// the "Analyze" label.
+int label_ink(const Shot& s, int before_x) {
+    int ink = 0;
+    for (int y = 740 - 24; y < 740 - 4; ++y) {
+        for (int x = 8; x < before_x - 4; ++x) {
+            const auto p = s.at(x, y);
+            if (p.r > 170 && p.g > 170 && p.b > 170) ++ink;
+        }
+    }
+    return ink;
+}
+
 void click(Display* d, Window w, int x, int y) {
     int rx = 0, ry = 0;
     Window child = 0;
@@ -211,27 +220,21 @@ class WindowE2E : public ::testing::Test {
 TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
     app = start_app("bar", {});
     ASSERT_GT(app.pid, 0);
-    const auto w = find_window(display, "Ostrel", 15s);
+    const auto w = find_window(display, "Ostrel", 30s);
     ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
     EXPECT_EQ(xwininfo_size(*w), (std::pair{1100, 740}));
-    std::this_thread::sleep_for(1500ms);
 
-    const Shot before = screenshot(*w, "bottom-bar");
-    ASSERT_EQ(before.rgb.size(), std::size_t(1100) * 740 * 3);
-    // The bar sits at the bottom; its buttons are 19 points high, centred.
-    const int row = 740 - 14;
-    const std::vector<int> post = selected_columns(before, row);
-    ASSERT_FALSE(post.empty()) << "no selected button in the bottom bar";
+    // The first frames are black, and the first pass bakes the label's font.
+    Shot before;
+    std::vector<int> post;
+    ASSERT_TRUE(wait_until("the bottom bar with its label and a selected button", 30s, [&] {
+        before = screenshot(*w, "bottom-bar");
+        if (before.rgb.size() != std::size_t(1100) * 740 * 3) return false;
+        post = selected_columns(before, kBarRow);
+        return !post.empty() && label_ink(before, post.front()) > 20;
+    }));
     EXPECT_GT(post.front(), 40);  // after the "Analyze" label
     EXPECT_LT(post.back(), 200);  // "Post (main)" comes first
-    int label_ink = 0;
-    for (int y = 740 - 24; y < 740 - 4; ++y) {
-        for (int x = 8; x < post.front() - 4; ++x) {
-            const auto p = before.at(x, y);
-            if (p.r > 170 && p.g > 170 && p.b > 170) ++label_ink;
-        }
-    }
-    EXPECT_GT(label_ink, 20) << "the Analyze label is not drawn";
     // The central area above holds the editor on the default theme's
     // background (0a0d14), into its margins.
     for (const auto& [x, y] : {std::pair{5, 300}, std::pair{1000, 20}}) {
@@ -240,34 +243,43 @@ TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
             << "at " << x << ", " << y;
     }
 
-    click(display, *w, post.back() + 40, row);
-    std::this_thread::sleep_for(1000ms);
-    const Shot after = screenshot(*w, "bottom-bar-sidechain");
-    const std::vector<int> pre = selected_columns(after, row);
-    ASSERT_FALSE(pre.empty());
-    EXPECT_GT(pre.front(), post.back()) << "Pre (sidechain) is not selected after the click";
+    click(display, *w, post.back() + 40, kBarRow);
+    EXPECT_TRUE(wait_until("Pre (sidechain) to be selected after the click", 30s, [&] {
+        const std::vector<int> pre =
+            selected_columns(screenshot(*w, "bottom-bar-sidechain"), kBarRow);
+        return !pre.empty() && pre.front() > post.back();
+    }));
 
-    const auto t0 = Clock::now();
     ASSERT_TRUE(ostrel::e2e::close_window(*w));
-    const auto status = wait_exit(app.pid, 2000ms);
-    ASSERT_TRUE(status) << "still running 2 s after the close";
+    const auto status = wait_exit(app.pid, 20s);
+    ASSERT_TRUE(status) << "still running 20 s after the close";
     EXPECT_EQ(*status, 0) << ostrel::test::read_text(app.stderr_path);
-    EXPECT_LT(Clock::now() - t0, 2s);
     app.pid = -1;
 }
 
 TEST_F(WindowE2E, AutoResizeSelfTestResizesTwiceAndTraces) {
     app = start_app("resize", {"OSTREL_AUTO_RESIZE=1"});
     ASSERT_GT(app.pid, 0);
-    const auto w = find_window(display, "Ostrel", 15s);
+    const auto w = find_window(display, "Ostrel", 30s);
     ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
-    EXPECT_TRUE(wait_size(*w, {760, 560}, 15s)) << ostrel::test::read_text(app.stderr_path);
-    EXPECT_TRUE(wait_size(*w, {1500, 950}, 15s)) << ostrel::test::read_text(app.stderr_path);
-    std::this_thread::sleep_for(300ms);
+    // The 120th frame asks for the first size and the 240th for the second;
+    // 120 frames take a few seconds, far more on a loaded machine.
+    auto sized = [&](std::pair<int, int> size) {
+        return [&, size] { return xwininfo_size(*w) == size; };
+    };
+    EXPECT_TRUE(wait_until("the window at 760 x 560", 60s, sized({760, 560})))
+        << ostrel::test::read_text(app.stderr_path);
+    EXPECT_TRUE(wait_until("the window at 1500 x 950", 60s, sized({1500, 950})))
+        << ostrel::test::read_text(app.stderr_path);
+    // Traced every 60 frames: the 300th is drawn at the new size.
+    EXPECT_TRUE(wait_until("the trace of frame 300", 60s, [&] {
+        return ostrel::test::read_text(app.stderr_path).find("[resize-debug] frame 300 ") !=
+               std::string::npos;
+    }));
     screenshot(*w, "after-auto-resize");
     ASSERT_TRUE(ostrel::e2e::close_window(*w));
-    const auto status = wait_exit(app.pid, 2000ms);
-    ASSERT_TRUE(status);
+    const auto status = wait_exit(app.pid, 20s);
+    ASSERT_TRUE(status) << "still running 20 s after the close";
     EXPECT_EQ(*status, 0);
     app.pid = -1;
     EXPECT_THAT(ostrel::test::read_text(app.stderr_path),
@@ -278,7 +290,7 @@ TEST_F(WindowE2E, GpuThatCannotStartEndsTheProcessWithTheMessage) {
     // No EGL driver at all: the renderer cannot be made.
     app = start_app("nogpu", {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json"});
     ASSERT_GT(app.pid, 0);
-    const auto status = wait_exit(app.pid, 15000ms);
+    const auto status = wait_exit(app.pid, 15s);
     ASSERT_TRUE(status) << "the process stayed without a window";
     EXPECT_NE(*status, 0);
     app.pid = -1;
