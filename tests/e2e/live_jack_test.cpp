@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "tests/e2e/live_harness.hpp"
+#include "tests/e2e/wait_until.hpp"
 
 extern char** environ;
 
@@ -47,15 +48,12 @@ class JackServer {
         for (auto& a : argv_s) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, "jackd", nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        for (int i = 0; i < 100 && pid_ != 0; ++i) {
-            jack_status_t st;
-            if (jack_client_t* c = jack_client_open("probe", JackNoStartServer, &st)) {
-                jack_client_close(c);
-                ready_ = true;
-                break;
-            }
-            sleep_ms(50);
-        }
+        ready_ = pid_ != 0 && wait_until("jackd to take a client", 30s, [] {
+                     jack_status_t st;
+                     jack_client_t* c = jack_client_open("probe", JackNoStartServer, &st);
+                     if (c) jack_client_close(c);
+                     return c != nullptr;
+                 });
     }
     ~JackServer() {
         if (pid_ == 0) return;
@@ -129,13 +127,28 @@ class TestClient {
 
 // Ostrel's client becomes active on the audio thread, shortly after the
 // window loop starts.
-bool connect(jack_client_t* c, const std::string& from, const std::string& to) {
-    for (int i = 0; i < 200; ++i) {
-        const int rc = jack_connect(c, from.c_str(), to.c_str());
-        if (rc == 0 || rc == EEXIST) return true;
-        sleep_ms(10);
-    }
-    return false;
+::testing::AssertionResult connect(jack_client_t* c, const std::string& from,
+                                   const std::string& to) {
+    return wait_until(
+        "a connection from " + from + " to " + to, 30s,
+        [&] {
+            const int rc = jack_connect(c, from.c_str(), to.c_str());
+            return rc == 0 || rc == EEXIST;
+        },
+        10ms);
+}
+
+// The largest left sample drained from the ring, and how many frames.
+struct Drained {
+    std::size_t frames = 0;
+    float peak = 0.0f;
+};
+
+Drained drain(LiveRun& r) {
+    std::vector<StereoFrame> frames;
+    Drained d{r.drain(&frames), 0.0f};
+    for (const auto& f : frames) d.peak = std::max(d.peak, std::abs(f[0]));
+    return d;
 }
 
 // True when `y[from, from + n)` is the sine table read from some phase on,
@@ -202,18 +215,27 @@ TEST_P(LiveJack, SnapshotsRingAndOutput) {
         }
         if (k.sidechain) r.set_param(r.plugin->object().params->analyze, 1.0f);
         player.active.store(true);
-        sleep_ms(600);
-        r.editor->reset_request->store(true);  // start the measurement on the steady tone
-        sleep_ms(100);
+        // The measurement starts once the metered input carries the tone, so
+        // that it holds the steady tone alone.
+        ASSERT_TRUE(wait_until(
+            "the tone in the sample ring", 30s, [&] { return drain(r).peak > kAmp / 2; }, 10ms));
+        r.editor->reset_request->store(true);
+        ASSERT_TRUE(wait_until(
+            "the audio thread to take the reset", 30s,
+            [&] { return !r.editor->reset_request->load(); }, 10ms));
         r.drain();
         recorder.active.store(true);
-        std::vector<StereoFrame> frames;
-        for (int i = 0; i < 300; ++i) {
-            sleep_ms(10);
-            frames.clear();
-            ring_frames += r.drain(&frames);
-            for (const auto& f : frames) ring_peak = std::max(ring_peak, std::abs(f[0]));
-        }
+        // About 3 s of audio, however long the loaded server takes for it.
+        EXPECT_TRUE(wait_until(
+            "3 s of frames through the ring", 60s,
+            [&] {
+                const Drained d = drain(r);
+                ring_frames += d.frames;
+                ring_peak = std::max(ring_peak, d.peak);
+                return ring_frames >= 48000u * 3;
+            },
+            10ms))
+            << "only " << ring_frames << " frames";
         recorder.active.store(false);
         snap = r.snapshot();
     });
@@ -223,7 +245,6 @@ TEST_P(LiveJack, SnapshotsRingAndOutput) {
     EXPECT_NEAR(snap.sample_peak_left, -20.0f, 0.2f);
     EXPECT_NEAR(snap.sample_peak_right, -20.0f, 0.2f);
     EXPECT_EQ(snap.channels, 2);
-    EXPECT_GT(ring_frames, 48000u * 25 / 10) << "about 3 s of frames reach the ring";
     EXPECT_NEAR(ring_peak, kAmp, 1e-6f);
 
     const auto out = recorder.recorded();
