@@ -8,16 +8,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <numbers>
+#include <thread>
 
 #include "tests/e2e/live_harness.hpp"
+#include "tests/e2e/wait_until.hpp"
 
 namespace ostrel::e2e {
 namespace {
 
 constexpr float kAmp = 0.1f;  // -20 dBFS
 constexpr std::size_t kFrames = 48000 * 5;
+// Silence after the tone, in frames through the ring, past which all that
+// was captured has passed: far more than the channel between the capture
+// and the output thread holds (eight periods of each side).
+constexpr std::size_t kTailFrames = 48000;
+// The meters are read before this much silence after the tone: from then
+// on every 100 ms completes a gating block with less of the tone in it,
+// which lowers the integrated loudness.
+constexpr std::size_t kReadWithinFrames = 9600;
+
+bool silent(const StereoFrame& f) { return f[0] == 0 && f[1] == 0; }
 
 std::string asoundrc(const std::filesystem::path& dir) {
     return "pcm.ostrel_test_capture {\n"
@@ -69,33 +82,40 @@ TEST(LiveAlsa, MetersTheInputFileAndWritesItToTheOutputFile) {
         written.store(true);
     });
 
+    // The meters as the tone ends, and the highest peaks read while it played.
     MeterSnapshot snap{};
-    float peak_left = -120.0f, peak_right = -120.0f;  // highest reading seen while it played
+    float peak_left = -120.0f, peak_right = -120.0f;
     std::size_t ring_frames = 0;
-    std::thread closer;
     const int rc = run_live({"--backend", "alsa"}, [&](LiveRun& r) {
         auto drained = [&] {
             int pending = 0;
             return written.load() && ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
         };
-        for (int i = 0; i < 3000 && !drained(); ++i) {
-            ring_frames += r.drain();
-            const MeterSnapshot s = r.snapshot();
-            peak_left = std::max(peak_left, s.sample_peak_left);
-            peak_right = std::max(peak_right, s.sample_peak_right);
-            sleep_ms(5);
-        }
-        sleep_ms(300);  // the last captured periods pass through the output
-        ring_frames += r.drain();
-        snap = r.snapshot();
-        // The capture thread waits on the FIFO; end it once the runner stops.
-        closer = std::thread([fd] {
-            sleep_ms(300);
-            close(fd);
-        });
+        // Silent frames since the tone's last one, counted once the FIFO is
+        // empty; the output goes on with silence while nothing is captured.
+        std::size_t tail = 0;
+        std::vector<StereoFrame> frames;
+        EXPECT_TRUE(wait_until(
+            "the whole tone through the ring", 60s,
+            [&] {
+                const bool all_read = drained();
+                frames.clear();
+                ring_frames += r.drain(&frames);
+                const auto last_tone = std::find_if_not(frames.rbegin(), frames.rend(), silent);
+                const bool tone = last_tone != frames.rend();
+                const auto since_tone = std::size_t(last_tone - frames.rbegin());
+                tail = !all_read ? 0 : tone ? since_tone : tail + frames.size();
+                const MeterSnapshot s = r.snapshot();
+                if (tone && since_tone < kReadWithinFrames) snap = s;
+                peak_left = std::max(peak_left, s.sample_peak_left);
+                peak_right = std::max(peak_right, s.sample_peak_right);
+                return tail >= kTailFrames;
+            },
+            5ms));
+        // The capture thread waits on the FIFO: with no writer left it ends.
+        close(fd);
     });
     writer.join();
-    if (closer.joinable()) closer.join();
     EXPECT_EQ(rc, 0);
     EXPECT_NEAR(snap.integrated, -20.0f, 0.1f);
     EXPECT_NEAR(peak_left, -20.0f, 0.2f);

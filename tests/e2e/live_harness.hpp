@@ -4,14 +4,12 @@
 // consumer, cells) in place of an editor.
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ostrel-plugin/ostrel_plugin.hpp"
@@ -61,7 +59,5 @@ inline int run_live(std::vector<std::string> args, const std::function<void(Live
         body(run);
     });
 }
-
-inline void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace ostrel::e2e
