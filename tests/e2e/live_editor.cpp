@@ -27,10 +27,6 @@ std::string server_name() {
 
 }  // namespace
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    return wait_until("", limit, done);
-}
-
 JackServer::JackServer(const fs::path& dir)
     : name_(server_name()),
       jackd_({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},

@@ -24,9 +24,6 @@
 
 namespace ostrel::e2e {
 
-// Polls `done` every 50 ms until it holds or `limit` has passed.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit);
-
 class JackServer {
   public:
     explicit JackServer(const std::filesystem::path& dir);
