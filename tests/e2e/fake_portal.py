@@ -100,7 +100,10 @@ class FakePortal:
             self.respond(connection, sender, handle, 1, {})
         invocation.return_value(GLib.Variant("(o)", (handle,)))
         if kind == "vanish":
-            GLib.timeout_add(200, self.loop.quit)
+            # Off the bus once the reply has left: the program sees the
+            # request taken, then the portal gone.
+            connection.flush_sync(None)
+            self.loop.quit()
 
     def respond(self, connection, sender, handle, code, results):
         connection.emit_signal(sender, handle, "org.freedesktop.portal.Request", "Response",
