@@ -161,7 +161,9 @@ class FileE2E : public ::testing::Test {
             ASSERT_TRUE(pointer_move(x - 2, y));
             ASSERT_TRUE(editor_->dumps_pass());
             ASSERT_TRUE(pointer_click(x, y));
-            // Away from the row again, so that no hover text covers it.
+            // Away from the row again once frames have seen the release on
+            // the button, so that no hover text covers it.
+            ASSERT_TRUE(editor_->dumps_pass());
             pointer_move(800, 400);
             if (editor_->texts_within(kClickEffectDumps, done)) return;
         }
