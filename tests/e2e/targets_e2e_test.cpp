@@ -113,10 +113,11 @@ class TargetsE2E : public LiveEditorSuite {
     }
 
     // Replaces the text of the field at (x, y) by `text`. The field takes the
-    // keys only once a frame has seen the click.
+    // keys only once a frame has seen the click, and the typing replaces the
+    // selection only once a frame has selected all.
     bool type_into(int x, int y, const std::string& text) {
         return click_at(x, y) && editor_->dumps_pass() && key_press("ctrl+a") &&
-               keyboard_type(text);
+               editor_->dumps_pass() && keyboard_type(text);
     }
 
     // The dump once the grid of `layout` is laid out for the window's width.
