@@ -29,6 +29,10 @@ int field(const std::string& text, const std::string& label) {
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
 }
 
+// A window that went away, or was never found, fails the request that
+// names it; Xlib's own handler would end the test process instead.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 void eventually_open(Display*& display) {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (!(display = XOpenDisplay(nullptr)) && Clock::now() < deadline)
@@ -52,6 +56,7 @@ X11Screen::X11Screen() {
     // An X server that resets when its last client leaves refuses
     // connections for a moment.
     eventually_open(display_);
+    XSetErrorHandler(ignore_error);
 }
 
 X11Screen::~X11Screen() {
