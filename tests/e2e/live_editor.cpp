@@ -68,7 +68,12 @@ std::optional<std::string> LiveEditor::start(const LiveEditorOptions& options) {
     for (const auto& [key, value] : options.program_environment) env[key] = value;
     program_ = std::make_unique<SupervisedChild>(argv, environment_with(env), home_ / "ostrel.log");
     const auto window = screen_.find_window("Ostrel", 60s);
-    if (!window) return "no window within 60 s: " + program_->output();
+    if (!window) {
+        const auto status = program_->wait_exit(0ms);
+        return "no window within 60 s, and the program " +
+               (status ? "ended with status " + std::to_string(*status) : "still runs") + ": " +
+               program_->output() + "\njackd said: " + server_.output();
+    }
     window_ = *window;
     const WindowGeometry want{0, 0, options.width, options.height};
     if (auto placed = wait_until("the window to take its place and size", 30s,
