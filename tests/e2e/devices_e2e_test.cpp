@@ -354,7 +354,7 @@ TEST_F(DevicesE2E, AProgramFileThatIsGoneIsShownAndTheOldWindowStays) {
     EXPECT_EQ(program_->wait_exit(0ms), std::nullopt) << "the program ended";
     EXPECT_TRUE(screen_.find_window("Ostrel", 0ms));
     EXPECT_TRUE(children_of(running[0]).empty()) << "something was started";
-    EXPECT_EQ(program_->stop(), 0);
+    EXPECT_EQ(program_->stop(30s), 0) << "no orderly end within 30 s of SIGTERM";
 }
 
 }  // namespace
