@@ -279,7 +279,8 @@ TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
     laid_out_grid();
     // Zoom steps: once one is saved, the next one waits for the save
     // interval (2 s), which a SIGTERM within it cuts short. A step that came
-    // too late on a busy machine is saved by the interval; then try again.
+    // too late on a busy machine, where a dump comes only every second or
+    // so, is saved by the interval; then try again, up to the largest zoom.
     int percent = 100;
     auto zoom_in = [&] {
         const auto now = editor().texts();
@@ -294,7 +295,7 @@ TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
         return s && std::abs(s->ui_zoom * 100 - percent) < 0.5f;
     };
     ASSERT_TRUE(zoom_in());
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    while (percent < 200) {
         ASSERT_TRUE(
             wait_until("the step to " + std::to_string(percent) + "% in defaults.json", 30s, saved))
             << editor().defaults_text();
@@ -309,7 +310,7 @@ TEST_F(EditorE2E, SigtermShortlyAfterAChangeStillSavesIt) {
                              << editor().defaults_text();
         return;
     }
-    FAIL() << "no zoom step came within 1.8 s of the save before it";
+    FAIL() << "no zoom step up to 200% came within 1.8 s of the save before it";
 }
 
 TEST_F(EditorE2E, MalformedDefaultsStartWithTheDefaultsAndAreKeptAside) {
