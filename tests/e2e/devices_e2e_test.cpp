@@ -39,6 +39,10 @@ using namespace std::chrono_literals;
 constexpr const char* kCaptureA = "Ostrel Test Capture A";
 constexpr const char* kCaptureB = "Ostrel Test Capture B";
 
+// The program that the `ostrel` launcher at `launcher` starts, and that a
+// restart starts again.
+fs::path program_beside(const fs::path& launcher) { return launcher.parent_path() / "ostrel-app"; }
+
 std::string capture_pcm(const char* id, const char* description, const fs::path& fifo) {
     return std::string("pcm.") + id + " {\n  type file\n  slave.pcm \"null\"\n" +
            "  file \"/dev/null\"\n  infile \"" + fifo.string() +
@@ -323,7 +327,7 @@ TEST_F(DevicesE2E, ChoosingADeviceWritesOnceAndApplyLeavesANewWindowOnIt) {
     ASSERT_EQ(adopted.size(), 1u);
     adopted_ = std::make_unique<Adopted>(adopted[0]);
     EXPECT_EQ(fs::read_symlink(fs::path("/proc") / std::to_string(adopted[0]) / "exe"),
-              fs::path(OSTREL_BINARY));
+              program_beside(OSTREL_BINARY));
     EXPECT_NE(program_->output().find("restarted as process " + std::to_string(adopted[0])),
               std::string::npos);
 
@@ -339,10 +343,15 @@ TEST_F(DevicesE2E, ChoosingADeviceWritesOnceAndApplyLeavesANewWindowOnIt) {
 }
 
 TEST_F(DevicesE2E, AProgramFileThatIsGoneIsShownAndTheOldWindowStays) {
-    const fs::path copy = dir_.path() / "ostrel-copy";
-    fs::copy_file(OSTREL_BINARY, copy);
-    fs::permissions(copy, fs::perms::owner_all);
-    ASSERT_NO_FATAL_FAILURE(start(copy.string()));
+    // The launcher and the program it starts, copied together; the program is
+    // the file that goes.
+    const fs::path launcher = dir_.path() / "ostrel-copy", copy = program_beside(launcher);
+    for (const auto& [from, to] : {std::pair{fs::path(OSTREL_BINARY), launcher},
+                                   std::pair{program_beside(OSTREL_BINARY), copy}}) {
+        fs::copy_file(from, to);
+        fs::permissions(to, fs::perms::owner_all);
+    }
+    ASSERT_NO_FATAL_FAILURE(start(launcher.string()));
     const std::vector<pid_t> running = children_of(getpid());
     ASSERT_EQ(running.size(), 1u);
     fs::remove(copy);
