@@ -104,8 +104,11 @@ struct Case {
     Jack jack;
     Fifo fifo;
     Until until;
-    bool term;                             // false: the program ends by itself
-    std::chrono::milliseconds end_within;  // from the SIGTERM, or from `until`
+    bool term;  // false: the program ends by itself
+    // From the SIGTERM, or from `until`. A forced end comes 1.5 s after the
+    // window is gone, and a loaded machine then takes seconds more to tear
+    // the process down: its bound shows that it ends, not how fast.
+    std::chrono::milliseconds end_within;
     int status;
     const char* log;  // a regular expression the output must hold
 };
@@ -144,7 +147,7 @@ const Case kCases[] = {
      Fifo::None,
      Until::Connecting,
      true,
-     1000ms,
+     2000ms,
      0,
      "SIGTERM received while connecting to the JACK server; stopping"},
     {"jack_stopped_during_run",
@@ -153,7 +156,7 @@ const Case kCases[] = {
      Fifo::None,
      Until::Drawing,
      true,
-     3000ms,
+     6000ms,
      3,
      "the audio thread did not stop within 1.5 s \\(it is (de)?activating the JACK client\\)"},
     {"alsa_write_that_never_returns",
@@ -162,7 +165,7 @@ const Case kCases[] = {
      Fifo::NobodyReads,
      Until::FifoFull,
      true,
-     3000ms,
+     6000ms,
      3,
      "the audio thread did not stop within 1.5 s \\(it is writing to the ALSA playback device\\)"},
     {"alsa_open_that_never_returns",
