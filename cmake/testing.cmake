@@ -30,8 +30,11 @@ function(ostrel_test name)
     set(prefix ${OSTREL_PRIVATE_SHM})
   endif()
   if(T_XVFB)
+    # Without -noreset the server resets when a case's last client has gone,
+    # and the next case's connection made meanwhile fails.
     add_test(NAME ${name}
-      COMMAND ${prefix} xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+      COMMAND ${prefix} xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset"
+        $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${prefix} $<TARGET_FILE:${name}>)
   endif()
