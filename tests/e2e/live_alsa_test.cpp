@@ -86,6 +86,8 @@ TEST(LiveAlsa, MetersTheInputFileAndWritesItToTheOutputFile) {
     MeterSnapshot snap{};
     float peak_left = -120.0f, peak_right = -120.0f;
     std::size_t ring_frames = 0;
+    std::atomic<bool> runner_stopped{false};
+    std::thread silence;
     const int rc = run_live({"--backend", "alsa"}, [&](LiveRun& r) {
         auto drained = [&] {
             int pending = 0;
@@ -112,10 +114,23 @@ TEST(LiveAlsa, MetersTheInputFileAndWritesItToTheOutputFile) {
                 return tail >= kTailFrames;
             },
             5ms));
-        // The capture thread waits on the FIFO: with no writer left it ends.
-        close(fd);
+        // The capture thread waits on the FIFO, which without a writer hands
+        // it the last frames again and again: silence keeps it reading
+        // until the runner has stopped it.
+        silence = std::thread([&] {
+            fcntl(fd, F_SETFL, O_NONBLOCK);
+            const std::vector<float> period(512 * 2, 0.0f);
+            while (!runner_stopped.load()) {
+                [[maybe_unused]] const auto n =
+                    write(fd, period.data(), period.size() * sizeof(float));
+                std::this_thread::sleep_for(10ms);
+            }
+        });
     });
+    runner_stopped.store(true);
+    if (silence.joinable()) silence.join();
     writer.join();
+    close(fd);
     EXPECT_EQ(rc, 0);
     EXPECT_NEAR(snap.integrated, -20.0f, 0.1f);
     EXPECT_NEAR(peak_left, -20.0f, 0.2f);
