@@ -112,11 +112,16 @@ class TargetsE2E : public LiveEditorSuite {
         return t && click_at(int(t->rect.cx()), int(t->rect.cy()));
     }
 
+    // `keys` held down until frames have seen them.
+    bool press(const std::string& keys) {
+        return key_hold(keys, [&] { return bool(editor_->dumps_pass()); });
+    }
+
     // Replaces the text of the field at (x, y) by `text`. The field takes the
     // keys only once a frame has seen the click, and the typing replaces the
     // selection only once a frame has selected all.
     bool type_into(int x, int y, const std::string& text) {
-        return click_at(x, y) && editor_->dumps_pass() && key_press("ctrl+a") &&
+        return click_at(x, y) && editor_->dumps_pass() && press("ctrl+a") &&
                editor_->dumps_pass() && keyboard_type(text);
     }
 
@@ -351,7 +356,7 @@ TEST_F(TargetsE2E, ASavedPresetIsWrittenReLaysTheGridAfterCompactAndIsListedAfte
     ASSERT_TRUE(naming) << "no name field";
     ASSERT_TRUE(type_into(int(naming->find("preset name")->rect.cx()),
                           int(naming->find("preset name")->rect.cy()), "Six across"));
-    ASSERT_TRUE(key_press("Return"));
+    ASSERT_TRUE(press("Return"));
     std::optional<LayoutPresetFile> file;
     EXPECT_TRUE(wait_until("a preset in layouts.json", 30s, [&] {
         file = saved_presets(layouts_json());

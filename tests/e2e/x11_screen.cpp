@@ -160,6 +160,10 @@ bool keyboard_type(const std::string& text) {
     return xdotool({"type", "--delay", "60", "--", text});
 }
 
-bool key_press(const std::string& keys) { return xdotool({"key", "--delay", "60", keys}); }
+bool key_hold(const std::string& keys, const std::function<bool()>& held) {
+    if (!xdotool({"keydown", keys})) return false;
+    const bool ok = held();
+    return xdotool({"keyup", keys}) && ok;
+}
 
 }  // namespace ostrel::e2e

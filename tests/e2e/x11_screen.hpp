@@ -67,9 +67,11 @@ bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, i
 bool pointer_wheel(int x, int y, int clicks, int step_ms);
 
 // Keyboard input to the window with the keyboard focus, through xdotool:
-// `text` typed a character at a time, or `keys` pressed and released
-// ("Return", "ctrl+a").
+// `text` typed a character at a time, or `keys` ("Return", "ctrl+a") pressed,
+// held while `held` is asked, and released. `held` can wait there until the
+// program has seen them down: a press and a release that meet in one frame
+// are lost.
 bool keyboard_type(const std::string& text);
-bool key_press(const std::string& keys);
+bool key_hold(const std::string& keys, const std::function<bool()>& held);
 
 }  // namespace ostrel::e2e
