@@ -236,7 +236,15 @@ TEST_F(TargetsE2E, ANewTargetIsStoredSelectedJudgedAndStillSelectedAfterARestart
     editor().shot("target-form-typed");
     const auto saved =
         click_until("Save", [](const ScreenTexts& t) { return combo_shows(t, "Quiet Mix"); });
-    ASSERT_TRUE(saved) << "the target combo does not show the new target";
+    if (!saved) {
+        const auto now = editor().texts();
+        const ScreenText* face = now ? target_combo_face(*now) : nullptr;
+        FAIL() << "the target combo does not show the new target; it shows \""
+               << (face ? face->text : std::string("nothing")) << "\", the form "
+               << (now && now->find("empty = peaks only") ? "is still open" : "is gone")
+               << ", targets.json holds:\n"
+               << test::read_text(targets_json());
+    }
     EXPECT_FALSE(saved->find("empty = peaks only")) << "the form stayed open";
     const TargetStore store = target_store_load(targets_json());
     ASSERT_FALSE(store.load_error);
