@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/e2e/supervised_child.hpp"
+#include "tests/e2e/wait_until.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace ostrel::e2e {
@@ -26,17 +27,13 @@ using namespace std::chrono_literals;
 
 void quiet(const char*) {}
 
-// Waits until the kernel shows the server stopped by SIGSTOP.
+// Whether the kernel shows the process stopped (by SIGSTOP).
 bool stopped(pid_t pid) {
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto paren = line.rfind(')');
-        if (paren != std::string::npos && line.substr(paren + 2, 1) == "T") return true;
-    }
-    return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto paren = line.rfind(')');
+    return paren != std::string::npos && line.substr(paren + 2, 1) == "T";
 }
 
 // A named JACK server on the dummy driver, stopped and resumed on request.
@@ -66,9 +63,10 @@ class JackServer {
     }
     bool ready() const { return ready_; }
     // Stops the server (SIGSTOP) and waits until the kernel shows it stopped.
-    bool pause() {
+    ::testing::AssertionResult pause() {
         process_.signal(SIGSTOP);
-        return stopped(process_.pid());
+        return wait_until(
+            "jackd stopped by SIGSTOP", 30s, [&] { return stopped(process_.pid()); }, 10ms);
     }
 
   private:
