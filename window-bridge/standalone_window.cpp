@@ -149,4 +149,6 @@ int run_window(fw::WindowLoopContext& c) {
 
 void standalone_window_loop(fw::WindowLoopContext& c) { c.exit_status = run_window(c); }
 
+void set_window_environment() { setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); }
+
 }  // namespace ostrel

@@ -12,4 +12,11 @@ namespace ostrel {
 // could be opened (the reason is on standard error).
 void standalone_window_loop(fw::WindowLoopContext& context);
 
+// Sets what the GL driver reads from the environment at its start, unless
+// the user has set it: call before any thread starts. The shader disk cache
+// stays off, because its writer thread runs at the lowest priority and, on a
+// busy machine, held the process's end for up to 2.5 s after its last
+// statement; the program's few shaders compile in milliseconds without it.
+void set_window_environment();
+
 }  // namespace ostrel

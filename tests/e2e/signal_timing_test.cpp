@@ -68,10 +68,7 @@ struct Case {
     std::chrono::milliseconds after;  // from exec
 };
 
-// The stop takes well under 2 s on a machine whose load stays near its
-// cores; beside twice the cores, opening or closing the editor (the GL
-// driver, the shaders, the fonts), which cannot be cut short, took up to 4 s.
-constexpr auto kStopLimit = 6s;
+constexpr auto kStopLimit = 2s;
 
 std::string name_of(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
 
