@@ -34,12 +34,16 @@ float frequency_at(const FrequencyScale& s, float r) noexcept {
     return std::exp(r * s.lnr + kLn20);
 }
 
+BinRange bins_between(const FrequencyScale& s, float f0, float f1) noexcept {
+    const std::size_t lo = frequency_bin(s, f0);
+    const auto hi = saturating_cast<std::uint64_t>(f1 / s.hz_per_bin);
+    return {lo, static_cast<std::size_t>(std::clamp<std::uint64_t>(hi, lo + 1, s.bins))};
+}
+
 BinRange band_bins(const FrequencyScale& s, std::size_t band, std::size_t band_count) noexcept {
     const float count = static_cast<float>(band_count);
-    const std::size_t lo = frequency_bin(s, frequency_at(s, static_cast<float>(band) / count));
-    const float upper = frequency_at(s, static_cast<float>(band + 1) / count);
-    const auto hi = saturating_cast<std::uint64_t>(upper / s.hz_per_bin);
-    return {lo, static_cast<std::size_t>(std::clamp<std::uint64_t>(hi, lo + 1, s.bins))};
+    return bins_between(s, frequency_at(s, static_cast<float>(band) / count),
+                        frequency_at(s, static_cast<float>(band + 1) / count));
 }
 
 }  // namespace ostrel

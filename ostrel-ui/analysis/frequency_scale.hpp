@@ -34,11 +34,16 @@ std::size_t frequency_bin(const FrequencyScale& s, float f) noexcept;
 // exp(r × lnr + ln 20): r = 0 is 20 Hz, r = 1 the top.
 float frequency_at(const FrequencyScale& s, float r) noexcept;
 
-// Bins lo ..< hi of one of `band_count` logarithmic bands from 20 Hz to the
-// top; every band covers at least one bin.
 struct BinRange {
     std::size_t lo = 0, hi = 0;
 };
+
+// The bins lo ..< hi that the stretch from f0 up to f1 Hz covers: from
+// bin(f0) up to the bin of f1, which belongs to the next stretch; always at
+// least one bin, and none past the last.
+BinRange bins_between(const FrequencyScale& s, float f0, float f1) noexcept;
+
+// The bins of one of `band_count` logarithmic bands from 20 Hz to the top.
 BinRange band_bins(const FrequencyScale& s, std::size_t band, std::size_t band_count) noexcept;
 
 }  // namespace ostrel

@@ -5,6 +5,7 @@
 
 #include "common/saturate.hpp"
 #include "ostrel-ui/analysis/frequency_scale.hpp"
+#include "ostrel-ui/analysis/stretch_level.hpp"
 #include "ostrel-ui/look/oklch.hpp"
 
 namespace ostrel {
@@ -58,27 +59,25 @@ void compute_spectra(ModulesState& s) {
     spectrum_compute(s.analyzer, SpectrumChannel::Right, s.spectrum_right);
 }
 
-// The largest value of spectrum[lo, hi); NaN is skipped, −∞ when none.
-float band_level(const Spectrum& spectrum, std::size_t lo, std::size_t hi) {
-    float level = kNoLevel;
-    for (std::size_t i = lo; i < hi; ++i)
-        if (spectrum[i] > level) level = spectrum[i];
-    return level;
-}
-
 void compute_bands(ModulesState& s, const FrequencyScale& scale) {
     for (std::size_t j = 0; j < kBandCount; ++j) {
-        const BinRange range = band_bins(scale, j, kBandCount);
-        s.bands[j] = band_level(s.spectrum, range.lo, range.hi);
+        s.bands[j] = loudest_level(s.spectrum, band_bins(scale, j, kBandCount));
         s.band_peaks[j] = hold_peak(s.band_peaks[j], s.bands[j], kBandPeakFall);
     }
 }
 
+// The axis share of row edge or centre k (row 0 at the top).
+float row_share(float k) { return k * (-1.0f / kSpectrogramHeight) + 1.0f; }
+
+// Row k reads the bin at its centre, or the loudest of the bins it spans.
 void push_spectrogram_column(ModulesState& s, const FrequencyScale& scale) {
     SpectrogramColumn& column = s.pending_columns.push();
     for (std::size_t k = 0; k < kSpectrogramHeight; ++k) {
-        const float r = (static_cast<float>(k) + 0.5f) * (-1.0f / kSpectrogramHeight) + 1.0f;
-        column[k] = normalised_level(s.spectrum[frequency_bin(scale, frequency_at(scale, r))]);
+        const float row = static_cast<float>(k);
+        const BinRange covered = bins_between(scale, frequency_at(scale, row_share(row + 1.0f)),
+                                              frequency_at(scale, row_share(row)));
+        const std::size_t centre = frequency_bin(scale, frequency_at(scale, row_share(row + 0.5f)));
+        column[k] = normalised_level(stretch_level(s.spectrum, covered, centre));
     }
 }
 

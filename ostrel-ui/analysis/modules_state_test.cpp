@@ -155,6 +155,32 @@ TEST(ModulesUpdate, SpectrogramColumnsRunFromTheTopDownAndKeepTheEightNewest) {
     for (float v : newest) EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
 }
 
+// A row reads the bin at its centre or, where it spans several bins (above
+// about 1 kHz), the loudest of them: a tone anywhere in the band shows in
+// its own row at the level of its loudest bin.
+TEST(ModulesUpdate, SpectrogramRowsShowTonesAcrossTheBand) {
+    for (double rate : {48000.0, 44100.0}) {
+        for (double hz :
+             {50.0, 200.0, 1000.0, 5000.0, 10000.0, 12000.0, 15000.0, 17027.0, 19500.0}) {
+            SCOPED_TRACE(testing::Message() << hz << " Hz at " << rate);
+            auto s = fresh_state();
+            const std::vector<StereoFrame> tone = sine(4096, hz, 0.1f, 0, rate);
+            for (int i = 0; i < 4; ++i) update(*s, tone, initial_meter_snapshot(), rate);
+            const float peak = *std::max_element(s->spectrum.begin(), s->spectrum.end());
+            ASSERT_GT(peak, -45.0f);
+
+            const SpectrogramColumn& column = s->pending_columns[s->pending_columns.size() - 1];
+            const auto loudest = std::max_element(column.begin(), column.end());
+            EXPECT_EQ(*loudest, normalised_level(peak));
+            // Where bins are wider than rows, the loudest bin fills several.
+            const double rows_per_octave = 256 / std::log2(1000.0);
+            const double row = (1 - std::log2(hz / 20) / std::log2(1000.0)) * 256 - 0.5;
+            const double rows_per_bin = std::log2(1 + rate / 4096 / hz) * rows_per_octave;
+            EXPECT_NEAR(static_cast<double>(loudest - column.begin()), row, 1.5 + rows_per_bin);
+        }
+    }
+}
+
 TEST(ModulesUpdate, WaterfallTakesARowEverySecondUpdateUnlessFrozen) {
     struct Step {
         bool frozen;

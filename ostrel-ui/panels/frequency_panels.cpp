@@ -1,6 +1,7 @@
 // Spectrum and Spectrum Bars: the spectra over a logarithmic frequency axis
 // from 20 Hz to min(rate / 2, 20 kHz), levels from −96 dB at the bottom to
 // −10 dB at the top.
+#include <algorithm>
 #include <cmath>
 #include <compare>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "common/saturate.hpp"
 #include "ostrel-ui/analysis/frequency_scale.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
+#include "ostrel-ui/analysis/stretch_level.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panels/note_name.hpp"
@@ -88,7 +90,8 @@ void paint_frequency_grid(const Painter& p, const PlotArea& a, float label_y,
 // Reused from frame to frame: drawing the traces allocates only when the
 // plot grows wider than ever before.
 struct TraceScratch {
-    std::vector<std::size_t> bins;  // the bin under each column
+    std::vector<BinRange> columns;  // the bins under each column
+    std::vector<BinRange> fill;     // the bins under each two-column fill quad
     std::vector<ImVec2> points;
 };
 
@@ -97,31 +100,43 @@ TraceScratch& trace_scratch() {
     return scratch;
 }
 
-// Column i (one per point) shows the bin of exp(lnr × i / N + ln 20).
-void column_bins(std::vector<std::size_t>& bins, const FrequencyScale& scale, std::size_t n) {
-    bins.resize(n);
+// Column i (one per point) spans exp(lnr × i / N + ln 20) up to the start of
+// the next; a fill quad spans two columns.
+void column_bins(TraceScratch& scratch, const FrequencyScale& scale, std::size_t n) {
     const float count = static_cast<float>(n);
+    const auto edge = [&](std::size_t i) {
+        return frequency_at(scale, static_cast<float>(std::min(i, n)) / count);
+    };
+    scratch.columns.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        bins[i] = frequency_bin(scale, frequency_at(scale, static_cast<float>(i) / count));
+        scratch.columns[i] = bins_between(scale, edge(i), edge(i + 1));
+    scratch.fill.resize((n + 1) / 2);
+    for (std::size_t q = 0; q < scratch.fill.size(); ++q)
+        scratch.fill[q] = bins_between(scale, edge(2 * q), edge(2 * q + 2));
 }
 
-void paint_spectrum_fill(const Painter& p, const PlotArea& a, std::span<const std::size_t> bins,
+// A column reads its first bin, or the loudest bin when it spans several.
+float column_level(const Spectrum& spectrum, BinRange covered) {
+    return stretch_level(spectrum, covered, covered.lo);
+}
+
+void paint_spectrum_fill(const Painter& p, const PlotArea& a, std::span<const BinRange> quads,
                          const Spectrum& spectrum, Color c) {
     QuadMesh mesh(p);
-    for (std::size_t i = 0; i < bins.size(); i += 2) {
-        const float y = level_y(a, spectrum[bins[i]]);
+    for (std::size_t q = 0; q < quads.size(); ++q) {
+        const float y = level_y(a, column_level(spectrum, quads[q]));
         if (!(y < a.bottom - 0.5f)) continue;
-        const float x = a.left + static_cast<float>(i);
+        const float x = a.left + static_cast<float>(2 * q);
         mesh_quad(mesh, ImVec2(x, y), ImVec2(x + 2.0f, a.bottom), c);
     }
 }
 
 void paint_spectrum_trace(const Painter& p, const PlotArea& a, TraceScratch& scratch,
                           const Spectrum& spectrum, float width, Color c) {
-    scratch.points.resize(scratch.bins.size());
-    for (std::size_t i = 0; i < scratch.bins.size(); ++i)
-        scratch.points[i] =
-            ImVec2(a.left + static_cast<float>(i), level_y(a, spectrum[scratch.bins[i]]));
+    scratch.points.resize(scratch.columns.size());
+    for (std::size_t i = 0; i < scratch.columns.size(); ++i)
+        scratch.points[i] = ImVec2(a.left + static_cast<float>(i),
+                                   level_y(a, column_level(spectrum, scratch.columns[i])));
     paint_polyline(p, scratch.points, width, c);
 }
 
@@ -186,8 +201,8 @@ void draw_spectrum(ModulesState& s, const PanelContext& context) {
     paint_frequency_grid(frame.painter, a, r.Max.y - 2.0f, scale, t);
 
     TraceScratch& scratch = trace_scratch();
-    column_bins(scratch.bins, scale, saturating_cast<std::size_t>(a.width()));
-    paint_spectrum_fill(frame.painter, a, scratch.bins, s.spectrum, at_alpha(t.accent, kFillAlpha));
+    column_bins(scratch, scale, saturating_cast<std::size_t>(a.width()));
+    paint_spectrum_fill(frame.painter, a, scratch.fill, s.spectrum, at_alpha(t.accent, kFillAlpha));
     paint_spectrum_trace(frame.painter, a, scratch, s.spectrum_peak, 1.0f, t.plot_text_mid);
     paint_spectrum_trace(frame.painter, a, scratch, s.spectrum_right, 1.1f, t.series2);
     paint_spectrum_trace(frame.painter, a, scratch, s.spectrum_left, 1.2f, t.series1);

@@ -180,6 +180,44 @@ TEST_F(FrequencyPanels, SpectrumFillColumnsReachTheirLevels) {
     EXPECT_LE(column.GetWidth(), 4.0f);
 }
 
+// Tones at −20 dBFS across the band, on a narrow and a wide plot. Above a
+// few kHz one column spans several bins: it still shows the tone at the
+// level of its loudest bin, in the fill and in the traces.
+TEST_F(FrequencyPanels, SpectrumShowsTonesAcrossTheBandAtTheirLevel) {
+    frame.screen = ImVec2(1300, 740);
+    for (float width : {300.0f, 1200.0f}) {
+        for (double hz : {200.0, 1000.0, 5000.0, 10000.0, 12000.0, 15000.0, 17027.0, 19500.0}) {
+            SCOPED_TRACE(testing::Message() << hz << " Hz, " << width << " points");
+            f = panel_fixture_new();
+            const std::vector<StereoFrame> tone = sine(4096, hz, 0.1f);
+            for (int i = 0; i < 4; ++i) modules_update(*f.state, tone, f.snapshot, false, 48000, 0);
+            frame.region_size = ImVec2(width, 240);
+            draw(PanelKind::Spectrum);
+
+            const ImRect r = plot_rect(f.theme.plot_bg);
+            const float left = r.Min.x + 26, top = r.Min.y + 2, bottom = r.Max.y - 14;
+            const auto n = static_cast<float>(static_cast<std::size_t>(r.Max.x - 2 - left));
+            const float x = left + std::log(static_cast<float>(hz) / 20) / std::log(1000.0f) * n;
+            const auto y_of = [&](const Spectrum& s) {
+                const float peak = *std::max_element(s.begin(), s.end());
+                EXPECT_GT(peak, -45.0f);
+                return bottom - (peak + 96) / 86 * (bottom - top);
+            };
+            const auto highest_near = [&](Color c) {
+                float y = FLT_MAX;
+                for (const ImDrawVert& v : vertices_in(rig->region_list, c))
+                    if (std::abs(v.pos.x - x) <= 3) y = std::min(y, v.pos.y);
+                return y;
+            };
+            EXPECT_NEAR(highest_near(at_alpha(f.theme.accent, 55)), y_of(f.state->spectrum), 1e-3);
+            // A trace's joins at a sharp peak reach above its points, so
+            // only how far below the loudest bin it stays is told.
+            EXPECT_LE(highest_near(f.theme.series1), y_of(f.state->spectrum_left) + 1.5f);
+            EXPECT_LE(highest_near(f.theme.plot_text_mid), y_of(f.state->spectrum_peak) + 1.5f);
+        }
+    }
+}
+
 // A NaN level draws at the bottom like −∞ (no fill column, trace points
 // on the bottom edge), +∞ at the top, and no vertex is ever non-finite.
 TEST_F(FrequencyPanels, SpectrumDrawsNonFiniteBinsAtTheEdges) {
