@@ -11,6 +11,7 @@
 #include "ostrel-ui/layout/panel_drag.hpp"
 #include "ostrel-ui/layout/panel_title_bar.hpp"
 #include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/text_log.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/panels/draw_module.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
@@ -47,6 +48,23 @@ struct GridFrame {
     std::vector<DropTarget> targets;
 };
 
+// Switches the text log off for its lifetime when `pause` is set.
+class TextLogPause {
+  public:
+    explicit TextLogPause(bool pause) : saved_(text_log_current()), pause_(pause) {
+        if (pause_) text_log_install(nullptr);
+    }
+    ~TextLogPause() {
+        if (pause_) text_log_install(saved_);
+    }
+    TextLogPause(const TextLogPause&) = delete;
+    TextLogPause& operator=(const TextLogPause&) = delete;
+
+  private:
+    TextLog* saved_;
+    bool pause_;
+};
+
 ImVec2 snapped(ImVec2 p) { return ImFloor(p + ImVec2(0.5f, 0.5f)); }
 
 void draw_panel(GridFrame& f, const GridPlacement& p, const ImRect& rect) {
@@ -61,10 +79,18 @@ void draw_panel(GridFrame& f, const GridPlacement& p, const ImRect& rect) {
     // round both edges instead, so that each lies within half a point.
     const ImVec2 min = snapped(rect.Min + inset), max = snapped(rect.Max - inset);
     ImGui::SetCursorScreenPos(min);
-    if (ImGui::BeginChild("ostrel-panel", max - min, false, kPanelFlags)) {
-        const ImVec2 top = ImGui::GetCursorScreenPos();
+    // The toolkit reports a child region scrolled wholly out of view as not
+    // shown. Its content is drawn all the same, so that the panel's own
+    // state goes on (smoothing and holds, the short-term history, the
+    // spectrogram's columns, the waterfall's rows); nothing of it reaches
+    // the screen, and its texts stay out of the log.
+    const bool shown = ImGui::BeginChild("ostrel-panel", max - min, false, kPanelFlags);
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    if (shown)
         panel_title_bar({p.kind, theme, rect, p.span, f.packing.cols, p.units}, f.dragged, f.edits);
-        ImGui::SetCursorScreenPos(top + ImVec2(0, kTitleRowHeight));
+    ImGui::SetCursorScreenPos(top + ImVec2(0, kTitleRowHeight));
+    {
+        const TextLogPause unlogged(!shown);
         draw_module(f.modules, p.kind, f.context, f.waterfall, f.fixed_colormap);
     }
     ImGui::EndChild();

@@ -414,6 +414,39 @@ TEST_F(PanelGrid, ButtonUpEndsADrag) {
     EXPECT_EQ(instance.layout.order, default_panel_order());
 }
 
+// Panels scrolled out of view are drawn all the same: the Spectrogram
+// takes its pending columns, the Waterfall hands its rows on and the
+// Loudness history grows, while nothing of them shows among the texts.
+TEST_F(PanelGrid, PanelsOutOfViewKeepTheirStateGoing) {
+    instance.layout.columns = 1;  // the Spectrum first, the others below it
+    frame.region_size = ImVec2(1600, 200);
+    const float fold = frame.region_pos.y + frame.region_size.y;
+    for (PanelKind k : {K::Spectrogram, K::Waterfall, K::Loudness})
+        ASSERT_GT(card(k).Min.y, fold + 6) << panel_kind_name(k);
+    ASSERT_LT(card(K::Spectrum).Min.y, fold);
+    step();
+    for (int frames = 0; frames < 3; ++frames) {
+        const std::uint64_t column = f.state->spectrogram_column;
+        const std::size_t history = f.state->short_term_ring.size();
+        f.state->pending_columns.push().fill(1.0f);
+        f.state->pending_columns.push().fill(0.5f);
+        f.state->pending_rows.push().ring_row = 7;
+        step();
+        EXPECT_TRUE(f.state->pending_columns.empty()) << frames;
+        EXPECT_EQ(f.state->spectrogram_column, column + 2) << frames;
+        EXPECT_TRUE(f.state->pending_rows.empty()) << frames;
+        EXPECT_FALSE(f.state->waterfall_clear) << frames;
+        EXPECT_EQ(f.state->short_term_ring.size(), history + 1) << frames;
+    }
+    EXPECT_EQ(titles_drawn(K::Spectrum), 1);
+    for (PanelKind k : {K::Spectrogram, K::Waterfall, K::Loudness})
+        EXPECT_EQ(titles_drawn(k), 0) << panel_kind_name(k);
+    for (const LoggedText& t : rig->log.entries) {
+        EXPECT_NE(t.text, "short-term history");
+        EXPECT_NE(t.text, "Peak");
+    }
+}
+
 // The panels edit copies of the waterfall settings and the fixed-colormap
 // flag, which reach the instance after the last panel.
 TEST_F(PanelGrid, PanelSettingsReachTheInstance) {
