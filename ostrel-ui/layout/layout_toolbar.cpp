@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,14 +79,24 @@ LineItem line_item(const char* id, float width, float height) {
     return item;
 }
 
-// A label centred on the line.
-void caption(FlowRow& row, std::string_view text, float size, TextFamily family, Color c) {
+// A label centred on the line, at the layout cursor.
+void caption_here(std::string_view text, float size, TextFamily family, Color c) {
     const float width = text_size(text, size, family).x;
-    flow_row_next(row, width);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, kLineHeight));
     paint_text(window_painter(), at + ImVec2(0, kLineHeight * 0.5f), TextAnchor::LeftCenter, text,
                size, c, family);
+}
+
+// The items of a group after its first, which the row placed for the group
+// as a whole: each on the same line, so that the group wraps as one.
+void next_in_group() { ImGui::SameLine(); }
+
+// The width of items laid side by side at the toolkit's spacing.
+float group_width(std::initializer_list<float> widths) {
+    float total = 0;
+    for (float w : widths) total += w;
+    return total + ImGui::GetStyle().ItemSpacing.x * static_cast<float>(widths.size() - 1);
 }
 
 bool row_button(FlowRow& row, const char* label, Color c) {
@@ -120,11 +131,15 @@ void panel_chip(FlowRow& row, LayoutState& layout, PanelKind kind, const Theme& 
     if (chip.clicked) layout.enabled[kind] = !on;
 }
 
+// "GRID" and its eight cells, kept on one line.
 void column_cells(FlowRow& row, LayoutState& layout, const Theme& theme) {
-    caption(row, "GRID", kCaptionSize, TextFamily::Monospace, theme.text_faint);
+    const float caption_width = text_size("GRID", kCaptionSize, TextFamily::Monospace).x;
+    flow_row_next(row, group_width({caption_width, kCellSize, kCellSize, kCellSize, kCellSize,
+                                    kCellSize, kCellSize, kCellSize, kCellSize}));
+    caption_here("GRID", kCaptionSize, TextFamily::Monospace, theme.text_faint);
     const std::uint8_t cols = grid_columns(layout);
     for (std::uint8_t k = 1; k <= kGridMaxColumns; ++k) {
-        flow_row_next(row, kCellSize);
+        next_in_group();
         ImGui::PushID(k);
         const LineItem cell = line_item("##grid-columns", kCellSize, kCellSize);
         ImGui::PopID();
@@ -137,16 +152,23 @@ void column_cells(FlowRow& row, LayoutState& layout, const Theme& theme) {
     }
 }
 
+// "ROW", "−", the row unit and "+", kept on one line.
 void row_unit_steps(FlowRow& row, LayoutState& layout, const Theme& theme) {
-    caption(row, "ROW", kCaptionSize, TextFamily::Monospace, theme.text_faint);
     const std::uint16_t rh = std::clamp(layout.row_height, kRowHeightMin, kRowHeightMax);
-    flow_row_next(row, button_width("−"));
+    const std::string shown = fmt::format("{}px", rh);
+    flow_row_next(
+        row, group_width(
+                 {text_size("ROW", kCaptionSize, TextFamily::Monospace).x, button_width("−"),
+                  text_size(shown, kValueTextSize, TextFamily::Monospace).x, button_width("+")}));
+    caption_here("ROW", kCaptionSize, TextFamily::Monospace, theme.text_faint);
+    next_in_group();
     if (plain_button("−##row-height")) {
         layout.row_height =
             std::max(static_cast<std::uint16_t>(rh - kRowHeightStep), kRowHeightMin);
     }
-    caption(row, fmt::format("{}px", rh), kValueTextSize, TextFamily::Monospace, theme.text_dim);
-    flow_row_next(row, button_width("+"));
+    next_in_group();
+    caption_here(shown, kValueTextSize, TextFamily::Monospace, theme.text_dim);
+    next_in_group();
     if (plain_button("+##row-height")) {
         layout.row_height =
             std::min(static_cast<std::uint16_t>(rh + kRowHeightStep), kRowHeightMax);

@@ -271,6 +271,30 @@ TEST_F(LayoutToolbar, ItemsAreCentredOnTheirLineAndWrapInsideTheRegion) {
     }
 }
 
+// "GRID" with its eight cells, and "ROW" with its steps, wrap as one group
+// or not at all, whatever the width of the region.
+TEST_F(LayoutToolbar, GridAndRowSelectorsWrapWhole) {
+    const std::vector<std::vector<std::string>> groups = {
+        {"GRID", "1", "2", "3", "4", "5", "6", "7", "8"}, {"ROW", "−", "104px", "+"}};
+    bool wrapped = false;
+    for (float width = 400; width <= 2260; width += 3) {
+        frame.region_size.x = width;
+        run();
+        for (const std::vector<std::string>& group : groups) {
+            const LoggedText* first = text_in(rig->log, group[0]);
+            ASSERT_NE(first, nullptr) << width;
+            for (const std::string& text : group) {
+                const LoggedText* e = text_in(rig->log, text);
+                ASSERT_NE(e, nullptr) << text << " at " << width;
+                ASSERT_NEAR(e->rect.GetCenter().y, first->rect.GetCenter().y, 1.0f)
+                    << text << " apart from " << group[0] << " at " << width;
+            }
+        }
+        wrapped = wrapped || text_in(rig->log, "GRID")->rect.Min.y > 30;
+    }
+    EXPECT_TRUE(wrapped);
+}
+
 TEST_F(LayoutToolbar, ControlsShowTheirHoverTexts) {
     save_layout_presets({{"Mine", custom_layout(4)}});
     hover("Save…");
