@@ -13,6 +13,7 @@
 #include "ostrel-ui/layout/panel_grid.hpp"
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/look/widget_style.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/top_bar.hpp"
@@ -51,6 +52,7 @@ PanelOutput editor_draw(InstanceState& instance, ModulesState& modules, const Pa
     ImGui::PushTextWrapPos(-1.0f);  // no line wrapping anywhere below
     migrate_instance_layout(instance);
     const Theme theme = theme_by_name(instance.theme);
+    const WidgetStyle style(theme);
     paint_background(theme);
     const ReferenceTarget* target = selected_target(input.targets, instance.target);
 

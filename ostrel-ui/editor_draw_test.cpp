@@ -15,6 +15,7 @@
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/layout/layout_migration.hpp"
+#include "ostrel-ui/look/widget_style.hpp"
 #include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
@@ -202,18 +203,25 @@ TEST_F(EditorDraw, ResetAsksForAResetInItsFrame) {
     EXPECT_FALSE(outputs[1].reset);
 }
 
-TEST_F(EditorDraw, TopBarTextsAreInPlotLabelExceptReset) {
+// Button and combo texts read on the themed widget fills; the labels
+// between them are plot labels.
+TEST_F(EditorDraw, TopBarButtonsAreInTextDimAndLabelsInPlotLabel) {
     run();
     const Theme theme = theme_by_name("aurora");
-    for (const char* text :
-         {"aurora", "Spotify", "✎", "size", "S", "M", "L", "text", "A−", "100%", "A+"}) {
+    const std::pair<const char*, Color> cases[] = {
+        {"aurora", theme.text_dim}, {"Spotify", theme.text_dim}, {"✎", theme.text_dim},
+        {"S", theme.text_dim},      {"M", theme.text_dim},       {"L", theme.text_dim},
+        {"A−", theme.text_dim},     {"100%", theme.text_dim},    {"A+", theme.text_dim},
+        {"size", theme.plot_label}, {"text", theme.plot_label},
+    };
+    for (const auto& [text, color] : cases) {
         const LoggedText* e = text_in(rig->log, text);
         ASSERT_NE(e, nullptr) << text;
-        EXPECT_EQ(e->color, theme.plot_label) << text;
+        EXPECT_EQ(e->color, color) << text;
     }
     const LoggedText* reset = text_in(rig->log, "Reset");
     ASSERT_NE(reset, nullptr);
-    EXPECT_NE(reset->color, theme.plot_label);
+    EXPECT_NE(reset->color, theme.text_dim);
 }
 
 TEST_F(EditorDraw, TopBarWrapsWhenTheRegionIsNarrow) {
@@ -243,7 +251,7 @@ TEST_F(EditorDraw, ThemeComboStoresTheChosenTheme) {
     run();
     const LoggedText* shown = text_in(rig->log, "no such theme");
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->color, theme_by_name("aurora").plot_label);
+    EXPECT_EQ(shown->color, theme_by_name("aurora").text_dim);
 }
 
 TEST_F(EditorDraw, TargetComboShowsAndChoosesTargets) {
@@ -319,6 +327,32 @@ TEST_F(EditorDraw, BackgroundCoversTheWholeCentralWindow) {
     for (const auto& [x, y] : {std::pair{1, 1}, std::pair{6, 300}, std::pair{1094, 300},
                                std::pair{550, 4}, std::pair{550, 738}, std::pair{1098, 738}}) {
         EXPECT_EQ(pixel(x, y), bg0) << x << ", " << y;
+    }
+}
+
+// The top bar's buttons and combo boxes are painted in the theme's widget
+// fills, not the toolkit's own blue, in every theme.
+TEST_F(EditorDraw, TopBarWidgetsArePaintedInTheThemesFills) {
+    ASSERT_TRUE(panel_rig_start_renderer(*rig));
+    auto pixel = [&](ImVec2 at) {
+        const std::size_t i =
+            (static_cast<std::size_t>(at.y) * 1100 + static_cast<std::size_t>(at.x)) * 4;
+        return color_opaque(rig->pixels[i], rig->pixels[i + 1], rig->pixels[i + 2]);
+    };
+    // Just left of the text, inside the widget's padding.
+    auto fill_beside = [&](const char* text) {
+        const LoggedText* e = text_in(rig->log, text);
+        return e ? pixel(ImVec2(e->rect.Min.x - 2, e->rect.GetCenter().y)) : Color{};
+    };
+    for (const char* name : {"aurora", "graphite", "midnight", "solar", "slate", "ember", "mono"}) {
+        instance.theme = name;
+        const WidgetColors w = widget_colors(theme_by_name(name));
+        run();
+        EXPECT_EQ(fill_beside("S"), w.button) << name;
+        EXPECT_EQ(fill_beside("Reset"), w.button) << name;
+        EXPECT_EQ(fill_beside(name), w.frame) << name;
+        hover("M");
+        EXPECT_EQ(fill_beside("M"), w.button_hovered) << name;
     }
 }
 

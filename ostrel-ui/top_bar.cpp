@@ -84,7 +84,10 @@ void target_menu(std::span<const ReferenceTarget> targets, const ReferenceTarget
 
 void top_bar(InstanceState& instance, const Theme& theme, const ReferenceTarget* selected,
              std::span<const ReferenceTarget> targets, PanelOutput& output) {
-    const Color c = theme.plot_label;
+    // Button and combo texts in text_dim read on the widget fills; the
+    // labels between them stand on the background in plot_label.
+    const Color c = theme.text_dim;
+    const Color label = theme.plot_label;
     FlowRow row = flow_row_begin();
 
     flow_row_next(row, kThemeComboWidth);
@@ -102,13 +105,13 @@ void top_bar(InstanceState& instance, const Theme& theme, const ReferenceTarget*
     }
     hover_text("edit reference targets");
 
-    row_label(row, "size", c);
+    row_label(row, "size", label);
     for (const SizePreset& preset : kSizePresets) {
         if (row_button(row, preset.label, c)) output.size_request = preset.size;
     }
     flow_row_space(row, kSizeGap);
 
-    row_label(row, "text", c);
+    row_label(row, "text", label);
     zoom_controls(row, instance, c);
 
     flow_row_next(row, button_width("Reset"));

@@ -18,7 +18,7 @@ void preset_row(const LayoutPreset& preset, LayoutState& layout, const Theme& th
     const float name_width = ImGui::GetContentRegionAvail().x - remove_width - spacing;
     if (menu_entry(preset.name, false, name_width)) layout = preset.layout;
     ImGui::SameLine(0, spacing);
-    if (text_button("×##delete-preset", theme.text_faint)) delete_request = index;
+    if (text_button("×##delete-preset", theme.text_dim)) delete_request = index;
     ImGui::PopStyleVar();
     hover_text("delete preset");
 }

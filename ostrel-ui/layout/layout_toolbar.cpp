@@ -182,7 +182,7 @@ bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_E
 bool naming_controls(FlowRow& row, std::optional<std::string>& naming, const LayoutState& layout,
                      std::vector<LayoutPreset>& presets, const Theme& theme) {
     if (!naming) {
-        if (row_button(row, "Save…", theme.text_faint)) naming.emplace();
+        if (row_button(row, "Save…", theme.text_dim)) naming.emplace();
         hover_text("save the current arrangement as a preset");
         return false;
     }
@@ -198,7 +198,7 @@ bool naming_controls(FlowRow& row, std::optional<std::string>& naming, const Lay
             return true;
         }
     }
-    if (row_button(row, "×##cancel-naming", theme.text_faint) || escape_pressed()) naming.reset();
+    if (row_button(row, "×##cancel-naming", theme.text_dim) || escape_pressed()) naming.reset();
     return false;
 }
 
@@ -230,7 +230,7 @@ void layout_toolbar(InstanceState& instance, const Theme& theme) {
     row_unit_steps(row, layout, theme);
 
     flow_row_next(row, kPresetComboWidth);
-    combo_box("##layout-preset", "layout", kPresetComboWidth, theme.text_faint, [&] {
+    combo_box("##layout-preset", "layout", kPresetComboWidth, theme.text_dim, [&] {
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, padding);
         preset_menu(layout, presets, theme, dirty);
         ImGui::PopStyleVar();

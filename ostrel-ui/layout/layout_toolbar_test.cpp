@@ -319,7 +319,7 @@ TEST_F(LayoutToolbar, SavingANamedPresetWritesLayoutsJson) {
         ASSERT_NE(field, nullptr);
         EXPECT_NE(text_in(rig->log, "✓"), nullptr);
         EXPECT_EQ(text_in(rig->log, "✓")->color, theme.accent);
-        EXPECT_EQ(text_in(rig->log, "×")->color, theme.text_faint);
+        EXPECT_EQ(text_in(rig->log, "×")->color, theme.text_dim);
         EXPECT_FALSE(std::filesystem::exists(private_home.config() / "layouts.json"));
 
         if (by_enter) {
@@ -404,7 +404,7 @@ TEST_F(LayoutToolbar, PresetMenuAppliesBuiltInAndSavedLayouts) {
         // The combo shows "layout" whatever was applied.
         const LoggedText* face = text_in(rig->log, "layout");
         ASSERT_NE(face, nullptr);
-        EXPECT_EQ(face->color, theme.text_faint);
+        EXPECT_EQ(face->color, theme.text_dim);
     }
     EXPECT_EQ(load_layout_presets(), (std::vector<LayoutPreset>{{"Mine", mine}}));
 }
