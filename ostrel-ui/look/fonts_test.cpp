@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ostrel-ui/look/logo.hpp"
 #include "window-bridge/textures.hpp"
 #include "window-bridge/ui_context.hpp"
@@ -79,7 +81,9 @@ TEST_F(FontAtlas, NewSizeIsBakedBeforeTheNextPassAndZoomRebakes) {
     for (const TextureSet& s : delta.set) EXPECT_EQ(s.id, ctx->fonts.texture_id);
 }
 
-TEST(Logo, IsAWhiteWordmarkWithItsShapeInAlpha) {
+// A mark, not a second "OSTREL": each column's ink is one vertical stroke,
+// which no word's letters give, and the strokes reach across the width.
+TEST(Logo, IsAWhiteMarkOfStrokesAcrossTheWidthWithItsShapeInAlpha) {
     const ColorImage logo = logo_image();
     ASSERT_EQ(logo.width, 318u);
     ASSERT_EQ(logo.height, 66u);
@@ -92,12 +96,20 @@ TEST(Logo, IsAWhiteWordmarkWithItsShapeInAlpha) {
     }
     EXPECT_GT(solid, 2000u);
     EXPECT_GT(clear, 318u * 66u / 3);
-    // The word reaches well into the right half.
-    bool right_half_inked = false;
-    for (std::uint32_t y = 0; y < 66; ++y) {
-        if (logo.rgba[(y * 318 + 250) * 4 + 3] > 128) right_half_inked = true;
+    auto inked = [&](std::uint32_t x, std::uint32_t y) {
+        return logo.rgba[(y * 318 + x) * 4 + 3] > 128;
+    };
+    std::uint32_t first = 318, last = 0;
+    for (std::uint32_t x = 0; x < 318; ++x) {
+        int runs = 0;
+        for (std::uint32_t y = 0; y < 66; ++y) {
+            if (inked(x, y) && (y == 0 || !inked(x, y - 1))) ++runs;
+        }
+        EXPECT_LE(runs, 1) << "column " << x;
+        if (runs > 0) first = std::min(first, x), last = std::max(last, x);
     }
-    EXPECT_TRUE(right_half_inked);
+    EXPECT_LT(first, 16u);
+    EXPECT_GT(last, 300u);
 }
 
 }  // namespace

@@ -1,12 +1,8 @@
 #include "ostrel-ui/look/logo.hpp"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-
-#include "ostrel-ui/look/font_data.hpp"
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -32,55 +28,21 @@ void capsule(Alpha& a, float cx, float y0, float y1, float rad) {
     }
 }
 
-void level_bars(Alpha& a) {
-    constexpr float kHeights[] = {0.42f, 0.70f, 1.0f, 0.58f, 0.30f};
-    constexpr float kRadius = 3.5f, kPitch = 11.0f, kBottom = 56.0f, kTop = 10.0f;
-    for (int i = 0; i < 5; ++i) {
-        const float cx = 8.0f + kPitch * i;
-        capsule(a, cx, kBottom - (kBottom - kTop) * kHeights[i], kBottom, kRadius);
-    }
-}
+// Half-heights as a share of the tallest: a burst that swells, peaks and
+// decays with a second, smaller swell.
+constexpr float kBars[] = {0.16f, 0.30f, 0.52f, 0.78f, 1.00f, 0.86f, 0.64f, 0.80f,
+                           0.58f, 0.42f, 0.54f, 0.70f, 0.48f, 0.34f, 0.44f, 0.28f,
+                           0.36f, 0.22f, 0.27f, 0.16f, 0.20f, 0.12f, 0.09f};
 
-// Capitals as tall as the bars, tracked out to fill the width.
-void wordmark(Alpha& a, std::string_view text, float left) {
-    stbtt_fontinfo font;
-    const unsigned char* data = embedded::kSgBold.data();
-    if (!stbtt_InitFont(&font, data, stbtt_GetFontOffsetForIndex(data, 0))) return;
-    constexpr float kBaseline = 56.0f, kCapTop = 10.0f;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBox(&font, 'H', &x0, &y0, &x1, &y1);
-    const float scale = (kBaseline - kCapTop) / static_cast<float>(y1);
-    auto advance = [&](std::size_t i) {
-        int adv = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&font, text[i], &adv, &lsb);
-        float w = adv * scale;
-        if (i + 1 < text.size())
-            w += stbtt_GetCodepointKernAdvance(&font, text[i], text[i + 1]) * scale;
-        return w;
-    };
-    float natural = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) natural += advance(i);
-    const float room = kLogoWidth - left - 2.0f;
-    const float tracking = std::clamp((room - natural) / float(text.size() - 1), 0.0f, 14.0f);
-    float x = left;
-    std::vector<unsigned char> glyph;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const float sx = x - std::floor(x);
-        stbtt_GetCodepointBitmapBoxSubpixel(&font, text[i], scale, scale, sx, 0, &x0, &y0, &x1,
-                                            &y1);
-        const int gw = x1 - x0, gh = y1 - y0;
-        if (gw > 0 && gh > 0) {
-            glyph.assign(std::size_t(gw) * gh, 0);
-            stbtt_MakeCodepointBitmapSubpixel(&font, glyph.data(), gw, gh, gw, scale, scale, sx, 0,
-                                              text[i]);
-            const int ox = int(std::floor(x)) + x0, oy = int(kBaseline) + y0;
-            for (int gy = 0; gy < gh; ++gy) {
-                for (int gx = 0; gx < gw; ++gx) {
-                    cover(a, ox + gx, oy + gy, glyph[std::size_t(gy) * gw + gx] / 255.0f);
-                }
-            }
-        }
-        x += advance(i) + tracking;
+void waveform(Alpha& a) {
+    constexpr float kRadius = 4.0f, kMiddle = kLogoHeight / 2.0f;
+    constexpr float kReach = kMiddle - kRadius - 1.0f;  // the tallest bar's half-length
+    constexpr int n = static_cast<int>(std::size(kBars));
+    const float pitch = (kLogoWidth - 2 * (kRadius + 1.0f)) / float(n - 1);
+    for (int i = 0; i < n; ++i) {
+        const float cx = kRadius + 1.0f + pitch * float(i);
+        const float half = kReach * kBars[i];
+        capsule(a, cx, kMiddle - half, kMiddle + half, kRadius);
     }
 }
 
@@ -88,8 +50,7 @@ void wordmark(Alpha& a, std::string_view text, float left) {
 
 ColorImage logo_image() {
     Alpha a(std::size_t(kLogoWidth) * kLogoHeight, 0.0f);
-    level_bars(a);
-    wordmark(a, "OSTREL", 70.0f);
+    waveform(a);
     ColorImage img{kLogoWidth, kLogoHeight, std::vector<std::uint8_t>(a.size() * 4, 255)};
     for (std::size_t i = 0; i < a.size(); ++i) {
         img.rgba[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(a[i] * 255.0f));
