@@ -82,6 +82,21 @@ EventStatus key_status(const EditorWindow& w, const LogicalKey& key) {
 
 void push(EditorWindow& w, GuiEvent e) { w.input.events.push_back(std::move(e)); }
 
+// The toolkit's text fields paste the text of the last paste shortcut: a
+// read that fails leaves them nothing to paste, not an earlier text.
+void paste(EditorWindow& w) {
+    if (!w.clipboard) return;
+    auto text = w.clipboard->text();
+    if (!text) log()->error("Paste error: {}", text.error());
+    push(w, EvPaste{text ? std::move(text).value() : std::string()});
+}
+
+// The toolkit's text fields also paste on Shift+Insert.
+bool shift_insert(const EditorWindow& w, const LogicalKey& key) {
+    const Modifiers& m = w.modifiers;
+    return key.named == NamedKey::Insert && m.shift && !m.ctrl && !m.alt;
+}
+
 void on_key(EditorWindow& w, const WinKey& k) {
     switch (k.physical) {
         case PhysicalKey::AltLeft:
@@ -107,14 +122,8 @@ void on_key(EditorWindow& w, const WinKey& k) {
         push(w, EvCopy{});
     } else if (command && k.physical == PhysicalKey::KeyX) {
         push(w, EvCut{});
-    } else if (command && k.physical == PhysicalKey::KeyV) {
-        if (!w.clipboard) return;
-        auto text = w.clipboard->text();
-        if (text) {
-            push(w, EvPaste{std::move(text).value()});
-        } else {
-            log()->error("Paste error: {}", text.error());
-        }
+    } else if ((command && k.physical == PhysicalKey::KeyV) || shift_insert(w, k.logical)) {
+        paste(w);
     } else if (!k.logical.named && !command && !w.modifiers.ctrl) {
         push(w, EvText{k.logical.text});
     }

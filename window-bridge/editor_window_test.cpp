@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -15,11 +16,20 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// What the fake clipboard holds: a text, or an error for every read.
+struct ClipboardContent {
+    std::string text = "from the clipboard";
+    std::optional<std::string> read_error;
+};
+
 struct FakeClipboard : Clipboard {
-    std::string content = "from the clipboard";
+    const ClipboardContent* content;
     std::vector<std::string>* stored;
-    explicit FakeClipboard(std::vector<std::string>* s) : stored(s) {}
-    Result<std::string, std::string> text() override { return content; }
+    FakeClipboard(const ClipboardContent* c, std::vector<std::string>* s) : content(c), stored(s) {}
+    Result<std::string, std::string> text() override {
+        if (content->read_error) return Err{*content->read_error};
+        return content->text;
+    }
     Result<Unit, std::string> store(const std::string& t) override {
         stored->push_back(t);
         return Unit{};
@@ -29,6 +39,7 @@ struct FakeClipboard : Clipboard {
 struct RecordingOps : WindowOps {
     std::vector<std::string> calls;
     std::vector<std::string> stored;
+    ClipboardContent clipboard;
     bool with_clipboard = true;
     void resize(double w, double h) override { calls.push_back(fmt::format("resize {}x{}", w, h)); }
     void close() override { calls.push_back("close"); }
@@ -36,7 +47,7 @@ struct RecordingOps : WindowOps {
     void focus() override { calls.push_back("focus"); }
     Result<std::unique_ptr<Clipboard>, std::string> open_clipboard() override {
         if (!with_clipboard) return Err{std::string("no clipboard here")};
-        return std::unique_ptr<Clipboard>(std::make_unique<FakeClipboard>(&stored));
+        return std::unique_ptr<Clipboard>(std::make_unique<FakeClipboard>(&clipboard, &stored));
     }
 };
 
@@ -218,6 +229,62 @@ TEST_F(BridgeTest, PasteWithoutClipboardSendsNothing) {
     drain(*window);
     handle_event(*window, key_event(PhysicalKey::KeyV, LogicalKey::character("v"), true));
     EXPECT_THAT(drain(*window), ElementsAre(key(GuiKey::V, "down+ctrl+cmd")));
+}
+
+// Through a real text field: each paste shortcut pastes what its own read
+// gave, and a read that fails pastes nothing, not the text before it.
+TEST_F(BridgeTest, EachPasteTakesItsOwnReadAndAFailedReadPastesNothing) {
+    open();
+    resized(400, 200, 400, 200, 1.0);
+    char field[256] = "";
+    bool focus = true;
+    on_frame = [&](UiContext&, WindowQueue&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 200));
+        ImGui::Begin("paste", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (std::exchange(focus, false)) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##field", field, sizeof field);
+        ImGui::End();
+    };
+    draw_frame(*window);
+    draw_frame(*window);
+    // One event per pass, as a person presses them.
+    auto chord = [&](PhysicalKey mod_physical, NamedKey mod, PhysicalKey physical, LogicalKey k) {
+        for (const WinKey& e : {key_event(mod_physical, LogicalKey::key(mod), true),
+                                key_event(physical, k, true), key_event(physical, k, false),
+                                key_event(mod_physical, LogicalKey::key(mod), false)}) {
+            handle_event(*window, e);
+            draw_frame(*window);
+        }
+    };
+    auto ctrl_v = [&] {
+        chord(PhysicalKey::ControlLeft, NamedKey::Control, PhysicalKey::KeyV,
+              LogicalKey::character("v"));
+    };
+    auto shift_insert = [&] {
+        chord(PhysicalKey::ShiftLeft, NamedKey::Shift, PhysicalKey::Other,
+              LogicalKey::key(NamedKey::Insert));
+    };
+    struct Step {
+        std::function<void()> shortcut;
+        const char* clipboard;  // null: the read fails
+        const char* field;
+    } steps[] = {
+        {ctrl_v, "one", "one"},         {ctrl_v, nullptr, "one"},
+        {shift_insert, nullptr, "one"}, {shift_insert, "-two", "one-two"},
+        {ctrl_v, nullptr, "one-two"},
+    };
+    for (const Step& step : steps) {
+        ops.clipboard.read_error.reset();
+        if (step.clipboard) {
+            ops.clipboard.text = step.clipboard;
+        } else {
+            ops.clipboard.read_error = "the selection owner went away";
+        }
+        step.shortcut();
+        EXPECT_STREQ(field, step.field)
+            << "clipboard " << (step.clipboard ? step.clipboard : "fails");
+    }
 }
 
 TEST_F(BridgeTest, FocusLossReleasesHeldModifiers) {
