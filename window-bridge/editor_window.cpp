@@ -39,12 +39,21 @@ void set_screen(EditorWindow& w) {
     w.input.viewport.inner_size = w.input.screen_size;
 }
 
+void push(EditorWindow& w, GuiEvent e) { w.input.events.push_back(std::move(e)); }
+
+// A change travels in the queue, so that the toolkit sees each key and
+// button with the modifiers held when it happened.
+void set_modifiers(EditorWindow& w, Modifiers m) {
+    if (m == w.modifiers) return;
+    w.modifiers = m;
+    push(w, EvModifiers{m});
+}
+
 // Pointer events update alt, shift and command (from Control); the ctrl
 // flag follows only the Control keys themselves.
 void pointer_modifiers(EditorWindow& w, WindowModifiers m) {
-    w.modifiers.alt = m.alt;
-    w.modifiers.shift = m.shift;
-    w.modifiers.command = m.control;
+    set_modifiers(w,
+                  {.alt = m.alt, .ctrl = w.modifiers.ctrl, .shift = m.shift, .command = m.control});
 }
 
 EventStatus pointer_status(const EditorWindow& w) {
@@ -80,8 +89,6 @@ EventStatus key_status(const EditorWindow& w, const LogicalKey& key) {
     return w.gui_wants_keyboard ? EventStatus::Handled : EventStatus::Ignored;
 }
 
-void push(EditorWindow& w, GuiEvent e) { w.input.events.push_back(std::move(e)); }
-
 // The toolkit's text fields paste the text of the last paste shortcut: a
 // read that fails leaves them nothing to paste, not an earlier text.
 void paste(EditorWindow& w) {
@@ -98,23 +105,25 @@ bool shift_insert(const EditorWindow& w, const LogicalKey& key) {
 }
 
 void on_key(EditorWindow& w, const WinKey& k) {
+    Modifiers m = w.modifiers;
     switch (k.physical) {
         case PhysicalKey::AltLeft:
         case PhysicalKey::AltRight:
-            w.modifiers.alt = k.pressed;
+            m.alt = k.pressed;
             break;
         case PhysicalKey::ControlLeft:
         case PhysicalKey::ControlRight:
-            w.modifiers.ctrl = k.pressed;
-            w.modifiers.command = k.pressed;
+            m.ctrl = k.pressed;
+            m.command = k.pressed;
             break;
         case PhysicalKey::ShiftLeft:
         case PhysicalKey::ShiftRight:
-            w.modifiers.shift = k.pressed;
+            m.shift = k.pressed;
             break;
         default:
             break;
     }
+    set_modifiers(w, m);
     if (auto key = translate_key(k.logical)) push(w, EvKey{*key, k.pressed, k.repeat, w.modifiers});
     if (!k.pressed) return;
     const bool command = w.modifiers.command;
@@ -374,7 +383,7 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
         w.input.viewport.focused = e->gained;
         // Key releases that happen elsewhere never arrive: forget held
         // modifiers rather than leave them stuck.
-        if (!e->gained) w.modifiers = {};
+        if (!e->gained) set_modifiers(w, {});
         return EventStatus::Handled;
     }
     if (std::holds_alternative<WinExposed>(event)) w.next_repaint = w.now();
@@ -384,12 +393,12 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
 void draw_frame(EditorWindow& w) {
     w.input.time = std::chrono::duration<double>(w.now() - w.created).count();
     set_screen(w);
-    w.input.modifiers = w.modifiers;
     const auto physical_before = w.physical_size;
 
     GuiInput next;
     next.viewport = w.input.viewport;
     next.predicted_dt = w.input.predicted_dt;
+    next.modifiers = w.modifiers;
     PassOutput out = ui_run_pass(*w.ui, std::exchange(w.input, std::move(next)), [&](UiContext& c) {
         WindowQueue queue{w.clear_color, w.close_requested, w.physical_size};
         if (w.frame_callback) w.frame_callback(c, queue);

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "window-bridge/sdl_window.hpp"
+
 namespace ostrel {
 namespace {
 
@@ -83,6 +85,7 @@ std::string describe(const GuiEvent& e) {
         std::string operator()(const EvCut&) { return "cut"; }
         std::string operator()(const EvPaste& e) { return "paste " + e.text; }
         std::string operator()(const EvFocus& e) { return e.focused ? "focus in" : "focus out"; }
+        std::string operator()(const EvModifiers& e) { return "modifiers" + describe(e.modifiers); }
     };
     return std::visit(V{}, e);
 }
@@ -285,6 +288,70 @@ TEST_F(BridgeTest, EachPasteTakesItsOwnReadAndAFailedReadPastesNothing) {
         EXPECT_STREQ(field, step.field)
             << "clipboard " << (step.clipboard ? step.clipboard : "fails");
     }
+}
+
+// A modifier pressed and released around a key between two passes still
+// reaches the toolkit, in its place among the keys.
+TEST_F(BridgeTest, ModifierChangesAreQueuedInOrderWithTheKeys) {
+    open();
+    handle_event(*window,
+                 key_event(PhysicalKey::ControlLeft, LogicalKey::key(NamedKey::Control), true));
+    handle_event(*window, key_event(PhysicalKey::Other, LogicalKey::character("a"), true));
+    handle_event(*window, key_event(PhysicalKey::Other, LogicalKey::character("a"), false));
+    handle_event(*window,
+                 key_event(PhysicalKey::ControlLeft, LogicalKey::key(NamedKey::Control), false));
+    handle_event(*window, WinPointerMoved{{5, 5}, {.shift = true}});
+    EXPECT_THAT(drain(*window), ElementsAre("modifiers+ctrl+cmd", key(GuiKey::A, "down+ctrl+cmd"),
+                                            key(GuiKey::A, "up+ctrl+cmd"), "modifiers",
+                                            "modifiers+shift", "move 5,5"));
+}
+
+// The whole way from SDL's events: each batch jumps the pointer to a button
+// and clicks it, many times over, and every click lands.
+TEST_F(BridgeTest, ClicksInTheBatchOfThePointersJumpAllLand) {
+    open();
+    resized(480, 120, 480, 120, 1.0);
+    constexpr int kButtons = 4;
+    int clicks[kButtons] = {};
+    on_frame = [&](UiContext&, WindowQueue&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(480, 120));
+        ImGui::Begin("buttons", nullptr, ImGuiWindowFlags_NoDecoration);
+        for (int i = 0; i < kButtons; ++i) {
+            ImGui::SetCursorScreenPos(ImVec2(20.0f + 110.0f * i, 40.0f));
+            ImGui::PushID(i);
+            if (ImGui::Button("b", ImVec2(60, 40))) ++clicks[i];
+            ImGui::PopID();
+        }
+        ImGui::End();
+    };
+    draw_frame(*window);
+    auto sdl_click = [](int x, int y) {
+        std::vector<SDL_Event> batch(3);
+        batch[0].type = SDL_MOUSEMOTION;
+        batch[0].motion.x = x;
+        batch[0].motion.y = y;
+        for (int i : {1, 2}) {
+            batch[i].type = i == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            batch[i].button.button = SDL_BUTTON_LEFT;
+            batch[i].button.x = x;
+            batch[i].button.y = y;
+        }
+        return batch;
+    };
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<SDL_Event> batch;
+        for (int i = 0; i < kButtons; ++i) {
+            const auto click = sdl_click(50 + 110 * i, 60);
+            batch.insert(batch.end(), click.begin(), click.end());
+        }
+        for (const WindowEvent& e : translate_sdl_events(batch, 1.0f)) handle_event(*window, e);
+        draw_frame(*window);
+    }
+    for (int i = 0; i < 1000 && !window->ui->deferred.empty(); ++i) draw_frame(*window);
+    draw_frame(*window);
+    EXPECT_THAT(clicks, ::testing::Each(kRounds));
 }
 
 TEST_F(BridgeTest, FocusLossReleasesHeldModifiers) {

@@ -68,9 +68,13 @@ struct EvPaste {
 struct EvFocus {
     bool focused = false;
 };
+// The held modifiers changed: from here on the toolkit sees these.
+struct EvModifiers {
+    Modifiers modifiers;
+};
 
 using GuiEvent = std::variant<EvPointerMoved, EvPointerButton, EvPointerGone, EvWheel, EvKey,
-                              EvText, EvCopy, EvCut, EvPaste, EvFocus>;
+                              EvText, EvCopy, EvCut, EvPaste, EvFocus, EvModifiers>;
 
 struct ViewportInfo {
     float native_pixels_per_point = 1.0f;
@@ -84,6 +88,7 @@ struct GuiInput {
     double time = 0.0;   // seconds since the window was made
     float predicted_dt = 1.0f / 60.0f;
     ViewportInfo viewport;
+    // Held before the first event; modifier events change them in order.
     Modifiers modifiers;
 };
 

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <utility>
 
+#include "window-bridge/pass_events.hpp"
+
 namespace ostrel {
 namespace {
 
@@ -33,31 +35,14 @@ void map_keys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Z] = key_index(GuiKey::Z);
 }
 
-// The toolkit samples button and key state once per pass: a release that
-// follows a press of the same pass is held back to the next pass.
-struct PressedThisPass {
-    bool buttons[3] = {};
-    bool keys[static_cast<int>(GuiKey::Count)] = {};
-};
-
 struct Applier {
     UiContext& ctx;
     ImGuiIO& io;
-    PressedThisPass& pressed;
-    std::vector<GuiEvent>& deferred;
 
     void operator()(const EvPointerMoved& e) { io.MousePos = e.pos; }
     void operator()(const EvPointerButton& e) {
         io.MousePos = e.pos;
-        const int b = static_cast<int>(e.button);
-        if (e.pressed) {
-            io.MouseDown[b] = true;
-            pressed.buttons[b] = true;
-        } else if (pressed.buttons[b]) {
-            deferred.emplace_back(e);
-        } else {
-            io.MouseDown[b] = false;
-        }
+        io.MouseDown[static_cast<int>(e.button)] = e.pressed;
     }
     void operator()(const EvPointerGone&) { io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX); }
     void operator()(const EvWheel& e) {
@@ -65,23 +50,14 @@ struct Applier {
         io.MouseWheel += e.delta.y * scale;
         io.MouseWheelH += e.delta.x * scale;
     }
-    void operator()(const EvKey& e) {
-        const int k = key_index(e.key);
-        if (e.pressed) {
-            io.KeysDown[k] = true;
-            pressed.keys[k] = true;
-        } else if (pressed.keys[k]) {
-            deferred.emplace_back(e);
-        } else {
-            io.KeysDown[k] = false;
-        }
-    }
+    void operator()(const EvKey& e) { io.KeysDown[key_index(e.key)] = e.pressed; }
     void operator()(const EvText& e) { io.AddInputCharactersUTF8(e.text.c_str()); }
     // The toolkit's text fields take copy and cut from the key events.
     void operator()(const EvCopy&) {}
     void operator()(const EvCut&) {}
     void operator()(const EvPaste& e) { ctx.paste_buffer = e.text; }
     void operator()(const EvFocus& e) { io.AddFocusEvent(e.focused); }
+    void operator()(const EvModifiers& e) { ctx.modifiers = e.modifiers; }
 };
 
 void apply_input(UiContext& ctx, ImGuiIO& io, GuiInput& input) {
@@ -92,15 +68,21 @@ void apply_input(UiContext& ctx, ImGuiIO& io, GuiInput& input) {
     io.DeltaTime = static_cast<float>(std::max(dt, 1e-6));
     ctx.last_time = input.time;
 
+    // Events held back come first, with the modifiers they were held with.
+    if (ctx.deferred.empty()) ctx.modifiers = input.modifiers;
     std::vector<GuiEvent> events = std::exchange(ctx.deferred, {});
     events.insert(events.end(), std::make_move_iterator(input.events.begin()),
                   std::make_move_iterator(input.events.end()));
-    PressedThisPass pressed;
-    Applier apply{ctx, io, pressed, ctx.deferred};
-    for (const GuiEvent& e : events) std::visit(apply, e);
-    io.KeyCtrl = input.modifiers.ctrl;
-    io.KeyShift = input.modifiers.shift;
-    io.KeyAlt = input.modifiers.alt;
+    const auto taken =
+        static_cast<std::ptrdiff_t>(events_one_pass_takes(events, io.MousePos, ctx.modifiers));
+    Applier apply{ctx, io};
+    std::for_each(events.begin(), events.begin() + taken,
+                  [&](const GuiEvent& e) { std::visit(apply, e); });
+    ctx.deferred.assign(std::make_move_iterator(events.begin() + taken),
+                        std::make_move_iterator(events.end()));
+    io.KeyCtrl = ctx.modifiers.ctrl;
+    io.KeyShift = ctx.modifiers.shift;
+    io.KeyAlt = ctx.modifiers.alt;
     io.KeySuper = false;
     if (!events.empty()) ctx.repaint_delay = 0.0;
 }
@@ -118,7 +100,7 @@ PassOutput ui_run_pass(UiContext& ctx, GuiInput input, const std::function<void(
     }
     io.FontDefault = fonts_get(ctx.fonts, ctx.fonts.body);
     apply_input(ctx, io, input);
-    // A held-back release needs one more pass.
+    // Events held back need one more pass.
     if (!ctx.deferred.empty()) ctx.repaint_delay = 0.0;
 
     PassOutput out;

@@ -53,9 +53,11 @@ struct UiContext {
     std::vector<PaintCallback> paint_callbacks;
     std::string paste_buffer;
 
-    // Between passes: releases held back so that a press and its release in
-    // one pass are both seen, and the time of the last pass.
+    // Between passes: the events held back for a later pass (one pass shows
+    // one change of each button and key), the modifiers the toolkit holds,
+    // and the time of the last pass.
     std::vector<GuiEvent> deferred;
+    Modifiers modifiers;
     double last_time = -1.0;
 };
 

@@ -69,8 +69,7 @@ bool pointer_wheel(int x, int y, int clicks, int step_ms);
 // Keyboard input to the window with the keyboard focus, through xdotool:
 // `text` typed a character at a time, or `keys` ("Return", "ctrl+a") pressed,
 // held while `held` is asked, and released. `held` can wait there until the
-// program has seen them down: a press and a release that meet in one frame
-// are lost.
+// program has seen them down.
 bool keyboard_type(const std::string& text);
 bool key_hold(const std::string& keys, const std::function<bool()>& held);
 
