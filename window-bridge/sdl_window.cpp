@@ -158,7 +158,7 @@ void window_event(const SDL_WindowEvent& e, float scale, std::vector<WindowEvent
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             const auto w = static_cast<std::uint32_t>(std::max(e.data1, 0));
             const auto h = static_cast<std::uint32_t>(std::max(e.data2, 0));
-            out.push_back(WinResized{logical(float(w), float(h), scale), w, h, 1.0});
+            out.push_back(WinResized{logical(float(w), float(h), scale), w, h, scale});
             break;
         }
         case SDL_WINDOWEVENT_ENTER:

@@ -11,6 +11,7 @@
 
 #include "common/saturate.hpp"
 #include "framework/logger.hpp"
+#include "window-bridge/desktop_scale.hpp"
 #include "window-bridge/sdl_window.hpp"
 
 namespace ostrel {
@@ -62,6 +63,19 @@ Clock::duration tick_interval(SDL_Window* window) {
     return std::max<Clock::duration>(kTick, frame);
 }
 
+// The command line's factor, else the desktop's, read once as the window
+// opens.
+float window_scale(std::optional<float> dpi_scale) {
+    if (dpi_scale) {
+        log()->info("window scale factor {} (from --dpi-scale)", *dpi_scale);
+        return *dpi_scale;
+    }
+    const DesktopScale desktop = desktop_scale(std::getenv("GDK_SCALE"), x11_resources());
+    for (const std::string& w : desktop.warnings) log()->warn("{}", w);
+    log()->info("window scale factor {} (from {})", desktop.factor, desktop.source);
+    return desktop.factor;
+}
+
 void run_events(SDL_Window* window, const fw::StopRequest& stop) {
     const Uint32 id = SDL_GetWindowID(window);
     SdlEditorWindow* w = sdl_lookup(id);
@@ -70,7 +84,7 @@ void run_events(SDL_Window* window, const fw::StopRequest& stop) {
     SDL_GetWindowSize(window, &width, &height);
     const float scale = w->ops->scale();
     handle_event(*w->editor, WinResized{ImVec2(width / scale, height / scale), std::uint32_t(width),
-                                        std::uint32_t(height), 1.0});
+                                        std::uint32_t(height), scale});
     const Clock::duration interval = tick_interval(window);
     Clock::time_point tick = Clock::now();
     bool closed = false;
@@ -113,8 +127,8 @@ int run_window(fw::WindowLoopContext& c) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    const float scale = c.dpi_scale.value_or(1.0f);
-    if (c.dpi_scale) c.editor->set_scale(scale);
+    const float scale = window_scale(c.dpi_scale);
+    c.editor->set_scale(scale);
     const auto [w, h] = c.editor->size();
     SDL_Window* window =
         SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,4 +1,5 @@
 // Kept apart: Xlib's macros clash with ordinary names, so Xlib comes last.
+#include "window-bridge/desktop_scale.hpp"
 #include "window-bridge/sdl_window.hpp"
 
 #include <SDL_syswm.h>
@@ -18,6 +19,15 @@ Result<X11Handles, std::string> sdl_x11_handles(SDL_Window* window) {
         screen = XScreenNumberOfScreen(attrs.screen);
     }
     return X11Handles{d, info.info.x11.window, screen};
+}
+
+std::string x11_resources() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return {};
+    const char* resources = XResourceManagerString(d);
+    std::string out = resources ? resources : "";
+    XCloseDisplay(d);
+    return out;
 }
 
 }  // namespace ostrel
