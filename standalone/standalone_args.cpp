@@ -13,11 +13,11 @@ bool has_option(const std::vector<std::string>& args, const std::string& name) {
         [&](const std::string& a) { return a == name || a.rfind(name + "=", 0) == 0; });
 }
 
+// The backend's own lookup, so that the rate is the one of the device that
+// will play (a name stored bare before names were made unique included).
 std::optional<fw::AudioDevice> output_device(fw::AudioHost& host, const AudioPrefs& prefs) {
     if (!prefs.output_device) return host.default_device();
-    for (const auto& d : host.devices())
-        if (d.can_play && d.display_name == *prefs.output_device) return d;
-    return std::nullopt;
+    return fw::find_device(host.devices(), *prefs.output_device, false, true);
 }
 
 }  // namespace

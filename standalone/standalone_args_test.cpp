@@ -48,6 +48,8 @@ const Case kCases[] = {
      {"--output-device", "speakers"}, 1, false},
     {"a capture-only device of that name is not played on", {}, {}, "USB Mic", false,
      {"--output-device", "USB Mic"}, 1, false},
+    {"a bare stored name takes the rate of the device the backend opens", {}, {}, "HDMI", false,
+     {"--sample-rate", "88200", "--output-device", "HDMI"}, 1, false},
     {"stored @default output is passed on, no rate", {}, {}, "@default", false,
      {"--output-device", "@default"}, 1, false},
     {"short option is not recognised", {"-r", "96000"}, {}, {}, false,
@@ -73,8 +75,11 @@ TEST_P(EntryArgs, Rule) {
         h->def = fw::AudioDevice{"default", "Default Audio Device", true, true};
         h->list = {{"default", "Default Audio Device", true, true},
                    {"hw:1", "USB Mic", true, false},
-                   {"hw:2", "Speakers", false, true}};
-        h->rates = {{"default", 44100}, {"hw:2", 96000}, {"hw:1", 32000}};
+                   {"hw:2", "Speakers", false, true},
+                   {"hw:3", "HDMI (hw:3)", false, true},
+                   {"hw:4", "HDMI (hw:4)", false, true}};
+        h->rates = {
+            {"default", 44100}, {"hw:2", 96000}, {"hw:1", 32000}, {"hw:3", 88200}, {"hw:4", 22050}};
         return std::unique_ptr<fw::AudioHost>(std::move(h));
     };
     Args args{"ostrel"};
