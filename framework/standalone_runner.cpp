@@ -71,7 +71,10 @@ int run_session(const Session& s, RestartSlot& restart) {
     stop.enter("starting the plug-in");
     // Device blocks longer than the plug-in's limit are split.
     PluginHost host(s.make_plugin(), s.layout);
-    host.initialize(audio.sample_rate());
+    if (!host.initialize(audio.sample_rate())) {
+        log()->error("the plug-in cannot run at {} Hz", audio.sample_rate());
+        return 1;
+    }
     host.set_restart_handler([&restart, &stop](const std::filesystem::path& program) {
         restart.set(program);
         stop.request();

@@ -70,6 +70,21 @@ TEST(StandaloneRunner, ADummyBlockOfSecondsDoesNotHoldTheStop) {
     EXPECT_LT(seconds_since(closed), 1.0);
 }
 
+// Refuses every rate.
+struct RefusingPlugin final : QuietPlugin {
+    bool initialize(const AudioIoLayout&, const BufferConfig&) override { return false; }
+};
+
+TEST(StandaloneRunner, APluginThatRefusesTheRateEndsTheRunWithoutAWindow) {
+    StopRequest stop;
+    bool window = false;
+    const int rc =
+        run_standalone(info(), factory<RefusingPlugin>(), {"probe", "--backend", "dummy"}, stop,
+                       [&](WindowLoopContext&) { window = true; });
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(window);
+}
+
 void run_stuck() {
     StopRequest stop;
     run_standalone(

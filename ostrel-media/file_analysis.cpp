@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/saturate.hpp"
-#include "ostrel-dsp/k_weighting.hpp"
+#include "ostrel-dsp/rate_support.hpp"
 #include "ostrel-media/analysis_summary.hpp"
 #include "ostrel-media/block_series.hpp"
 #include "ostrel-media/channel_pipeline.hpp"
@@ -33,7 +33,7 @@ Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
     if (!opened) return Err{std::move(opened).error()};
     MediaSource& src = *opened.value();
     const TrackInfo& track = src.track;
-    if (track.sample_rate < kKWeightingLowestRate) return Err{unsupported_rate(track.sample_rate)};
+    if (!loudness_serves_rate(track.sample_rate)) return Err{unsupported_rate(track.sample_rate)};
 
     FileAnalysis out;
     read_track_tags(src, out);

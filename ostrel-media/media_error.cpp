@@ -1,6 +1,6 @@
 #include "ostrel-media/media_error.hpp"
 
-#include "ostrel-dsp/k_weighting.hpp"
+#include "ostrel-dsp/rate_support.hpp"
 
 namespace ostrel {
 
@@ -14,9 +14,7 @@ struct Display {
         return "unsupported or corrupt file: " + e.text;
     }
     std::string operator()(const MediaError::UnsupportedRate& e) const {
-        const auto lowest = static_cast<std::uint32_t>(kKWeightingLowestRate);
-        return "unsupported sample rate: " + std::to_string(e.sample_rate) +
-               " Hz (the analysis needs at least " + std::to_string(lowest) + " Hz)";
+        return unsupported_rate_text(e.sample_rate);
     }
     std::string operator()(MediaError::NoTrack) const { return "no decodable audio track in file"; }
     std::string operator()(MediaError::Cancelled) const { return "analysis cancelled"; }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "framework/logger.hpp"
 #include "ostrel-core/audio_prefs.hpp"
+#include "ostrel-dsp/rate_support.hpp"
 #include "ostrel-plugin/settings_log.hpp"
 
 namespace ostrel {
@@ -34,6 +36,10 @@ PluginObject plugin_default() {
 
 bool plugin_initialize(PluginObject& p, const fw::AudioIoLayout&, const fw::BufferConfig& config) {
     const float rate = config.sample_rate;
+    if (!loudness_serves_rate(rate)) {
+        fw::log_target("ostrel_plugin")->error("{}", unsupported_rate_text(rate));
+        return false;
+    }
     meter_reset(p.meter, static_cast<double>(rate));
     p.sample_rate->store(rate);
     return true;

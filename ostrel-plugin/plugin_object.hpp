@@ -35,7 +35,9 @@ struct PluginObject {
 PluginObject plugin_default();
 
 // Under the plug-in lock: set the meter up for the host's rate (which also
-// clears the measurement) and publish that rate. Always true.
+// clears the measurement) and publish that rate. A rate the loudness
+// filters cannot serve is refused: false, with the file road's text in the
+// log, and nothing changes.
 bool plugin_initialize(PluginObject& p, const fw::AudioIoLayout& layout,
                        const fw::BufferConfig& config);
 

@@ -2,11 +2,13 @@
 // of the plug-in object.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "ostrel-plugin/descriptor.hpp"
 #include "ostrel-plugin/editor/editor_size.hpp"
 #include "ostrel-plugin/test_rig.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace ostrel {
@@ -148,6 +150,25 @@ TEST(PluginObject, InitializeAt44100SetsTheCellAndTheSnapshotPeriod) {
     for (auto& c : rig.main) c.assign(1, 0.5f);
     rig.run();
     EXPECT_NEAR(rig.editor.snapshot_reader.read().sample_peak_left, -6.02f, 0.01f);
+}
+
+// The file road refuses these rates; the live meter must not run at them
+// either.
+TEST(PluginObject, InitializeRefusesRatesTheFiltersCannotServe) {
+    test::TempHome home;
+    test::Rig rig;
+    const auto& layout = plugin_info().audio_io_layouts[0];
+    test::LogCapture log("ostrel_plugin");
+    for (const float rate : {1.0f, 100.0f, 7999.0f, std::nanf("")}) {
+        EXPECT_FALSE(plugin_initialize(rig.p, layout, {rate, 1, 512})) << rate;
+        EXPECT_EQ(rig.p.sample_rate->load(), 48000.0f) << rate;
+    }
+    EXPECT_NE(log.text().find("error ostrel_plugin: unsupported sample rate: 100 Hz (the analysis "
+                              "needs at least 8000 Hz)\n"),
+              std::string::npos)
+        << log.text();
+    EXPECT_TRUE(plugin_initialize(rig.p, layout, {8000.0f, 1, 512}));
+    EXPECT_EQ(rig.p.sample_rate->load(), 8000.0f);
 }
 
 TEST(PluginObject, RingKeepsTheFirst65536FramesWhenTheEditorStalls) {

@@ -9,33 +9,13 @@
 #include <fstream>
 #include <sstream>
 
-#include <spdlog/sinks/ostream_sink.h>
-
-#include "framework/logger.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
 #include "ostrel-plugin/test_rig.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_home.hpp"
 
 namespace ostrel {
 namespace {
-
-// What the "settings" logger writes while the scope lasts.
-class SettingsLog {
-  public:
-    SettingsLog() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(text_)) {
-        sink_->set_pattern("%l %n: %v");
-        fw::log_target("settings")->sinks().push_back(sink_);
-        fw::log_target("settings")->set_level(spdlog::level::info);  // whatever OSTREL_LOG says
-    }
-    SettingsLog(const SettingsLog&) = delete;
-    SettingsLog& operator=(const SettingsLog&) = delete;
-    ~SettingsLog() { std::erase(fw::log_target("settings")->sinks(), sink_); }
-    std::string text() const { return text_.str(); }
-
-  private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-};
 
 TEST(SettingsLog, FilesThatWereNotUsedAreNamedOnceWithTheReason) {
     test::TempHome home;
@@ -45,7 +25,7 @@ TEST(SettingsLog, FilesThatWereNotUsedAreNamedOnceWithTheReason) {
     ASSERT_EQ(::mkfifo(audio.c_str(), 0644), 0);
     std::ofstream(defaults) << R"({"ui_zoom": "big"})";
     ::alarm(20);  // a FIFO that blocks the construction fails the test
-    SettingsLog log;
+    test::LogCapture log("settings");
     PluginObject first = plugin_default();
     PluginObject second = plugin_default();
     ::alarm(0);

@@ -112,8 +112,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"dummy_block_of_ten_seconds",
-     {"--backend", "dummy", "--sample-rate", "50"},
+    // The lowest rate the meter serves and the longest block: about 1 s
+    // between blocks.
+    {"dummy_block_of_a_second",
+     {"--backend", "dummy", "--sample-rate", "8000", "--period-size", "8192"},
      Jack::None,
      Fifo::None,
      Until::Drawing,
