@@ -26,6 +26,11 @@ void read_track_tags(const MediaSource& src, FileAnalysis& out) {
 
 }  // namespace
 
+std::string non_finite_text(std::uint64_t samples) {
+    if (samples == 1) return "1 sample was not a number and was read as silence";
+    return std::to_string(samples) + " samples were not numbers and were read as silence";
+}
+
 Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
                                               std::atomic<std::uint32_t>& progress,
                                               const std::atomic<bool>& cancel) {
@@ -41,12 +46,14 @@ Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
     ChannelAccumulator right = channel_accumulator_new(track.sample_rate);
     std::size_t channels = 1;
     std::uint64_t frames = 0;
+    std::uint64_t non_finite = 0;
     {
         ChannelPipeline pipeline(left, right);
         auto decoded =
             decode_track_with_progress(src, cancel, progress, 1000, [&](const DecodedBuffer& b) {
                 pipeline.push(b);
                 channels = b.channels;
+                non_finite += b.non_finite;
             });
         if (!decoded) return Err{std::move(decoded).error()};
         frames = decoded.value();
@@ -67,6 +74,7 @@ Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
         out.bitrate_kbps = saturating_round<std::uint32_t>(static_cast<double>(out.file_size) *
                                                            8.0 / out.duration / 1000.0);
     out.sample_rate = track.sample_rate;
+    out.non_finite_samples = non_finite;
     out.channels = static_cast<std::uint16_t>(
         std::min<std::size_t>(channels, std::numeric_limits<std::uint16_t>::max()));
     return out;

@@ -44,7 +44,13 @@ struct FileAnalysis {
     float plr = 0;          // dB; NaN when `integrated` is not finite
     std::uint32_t sample_rate = 0;
     std::uint16_t channels = 0;
+    // Decoded samples that were not numbers (NaN, ±∞), analysed as 0.
+    std::uint64_t non_finite_samples = 0;
 };
+
+// "N samples were not numbers and were read as silence" ("1 sample was not
+// a number and was read as silence").
+std::string non_finite_text(std::uint64_t samples);
 
 // Reads the whole file once. `progress` (per mille) is only stored to and
 // `cancel` only read; the caller sets them to 0 and false first. Blocking.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "ostrel-dsp/input_sample.hpp"
 #include "ostrel-media/av_log_route.hpp"
 #include "ostrel-media/path_text.hpp"
 #include "ostrel-media/sample_convert.hpp"
@@ -156,10 +157,12 @@ Result<Step, MediaError> receive_frames(MediaSource& src, AVFrame* frame,
         if (r < 0) return decode_error(av_error_text(r));
         // A buffer without channels carries nothing to read.
         const auto channels = static_cast<std::size_t>(frame->ch_layout.nb_channels);
-        if (channels > 0 && frame->nb_samples > 0 &&
-            convert_to_interleaved_f32(*frame, channels, converted))
-            sink(DecodedBuffer{converted.data(), static_cast<std::size_t>(frame->nb_samples),
-                               channels});
+        const auto frames = static_cast<std::size_t>(frame->nb_samples);
+        if (channels > 0 && frames > 0 && convert_to_interleaved_f32(*frame, channels, converted)) {
+            const std::uint64_t non_finite =
+                silence_non_finite(std::span(converted).first(frames * channels));
+            sink(DecodedBuffer{converted.data(), frames, channels, non_finite});
+        }
         av_frame_unref(frame);
     }
 }

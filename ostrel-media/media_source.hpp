@@ -52,11 +52,13 @@ struct MediaSource {
 Result<std::unique_ptr<MediaSource>, MediaError> open_media(const std::string& path);
 
 // One decoded buffer of the chosen track: `frames` whole frames of
-// `channels` (>= 1) interleaved floats.
+// `channels` (>= 1) interleaved floats, every one finite: `non_finite`
+// counts the samples that were not numbers and now read 0.
 struct DecodedBuffer {
     const float* samples;
     std::size_t frames;
     std::size_t channels;
+    std::uint64_t non_finite = 0;
 };
 
 // Decodes the chosen track to its end, handing every decoded buffer to

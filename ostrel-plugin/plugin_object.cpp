@@ -16,7 +16,8 @@ PluginObject plugin_default() {
     const SharedCells cells{std::make_shared<F32Cell>(48000.0f),
                             std::make_shared<F64Cell>(std::nan("")),
                             std::make_shared<FlagCell>(false),
-                            std::make_shared<FlagCell>(load_audio_prefs().monitor_mute)};
+                            std::make_shared<FlagCell>(load_audio_prefs().monitor_mute),
+                            std::make_shared<CountCell>(0)};
     auto playback = std::make_shared<PlaybackState>();
     return PluginObject{
         .editor_state = editor_state_new(std::move(snapshot_reader), std::move(sample_consumer),
@@ -28,6 +29,7 @@ PluginObject plugin_default() {
         .reset_request = cells.reset_request,
         .sample_rate = cells.sample_rate,
         .play_position = cells.play_position,
+        .non_finite_samples = cells.non_finite_samples,
         .playback = std::move(playback),
         .meter = meter_new(true, 0, 48000.0),
         .previous_reset = false,

@@ -25,6 +25,7 @@ struct PluginObject {
     std::shared_ptr<FlagCell> reset_request;
     std::shared_ptr<F32Cell> sample_rate;
     std::shared_ptr<F64Cell> play_position;
+    std::shared_ptr<CountCell> non_finite_samples;
     std::shared_ptr<PlaybackState> playback;
     MeterEngine meter;
     bool previous_reset = false;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ostrel-dsp/denormals.hpp"
+#include "ostrel-dsp/input_sample.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 
 namespace ostrel {
@@ -68,21 +69,32 @@ void take_resets(PluginObject& p) noexcept {
 
 }  // namespace
 
-void feed_meters(MeterEngine& meter, SampleProducer& producer, fw::ChannelSpans channels,
-                 std::size_t count) noexcept {
-    if (count == 0) return;
+std::uint64_t feed_meters(MeterEngine& meter, SampleProducer& producer, fw::ChannelSpans channels,
+                          std::size_t count) noexcept {
+    std::uint64_t replaced = 0;
+    if (count == 0) return replaced;
     if (count == 1) {
         meter.channels = 1;
-        for (const float x : channels[0]) meter_process_frame(meter, x, x);
-        for (const float x : channels[0]) producer.push({x, x});
-        return;
+        for (const float x : channels[0]) {
+            const float v = input_sample(x, replaced);
+            meter_process_frame(meter, v, v);
+        }
+        for (const float x : channels[0]) {
+            const float v = input_sample(x);
+            producer.push({v, v});
+        }
+        return replaced;
     }
     meter.channels = 2;
     const auto left = channels[0];
     const auto right = channels[1];
     const std::size_t m = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < m; ++i) meter_process_frame(meter, left[i], right[i]);
-    for (std::size_t i = 0; i < m; ++i) producer.push({left[i], right[i]});
+    for (std::size_t i = 0; i < m; ++i)
+        meter_process_frame(meter, input_sample(left[i], replaced),
+                            input_sample(right[i], replaced));
+    for (std::size_t i = 0; i < m; ++i)
+        producer.push({input_sample(left[i]), input_sample(right[i])});
+    return replaced;
 }
 
 fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
@@ -114,7 +126,8 @@ fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
 
     const bool sidechain = p.params->analyze.value() == kAnalyzePreSidechain && !aux.empty();
     const fw::ChannelSpans input = sidechain ? aux[0] : main;
-    feed_meters(p.meter, p.sample_producer, input, input.size());
+    if (const std::uint64_t replaced = feed_meters(p.meter, p.sample_producer, input, input.size()))
+        p.non_finite_samples->fetch_add(replaced, std::memory_order_relaxed);
 
     while (const auto s = snapshot_ring_take(p.meter.snapshots)) p.snapshot_writer.publish(*s);
 

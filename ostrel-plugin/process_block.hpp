@@ -4,6 +4,7 @@
 // and the "analyze only" mute. Realtime: allocates nothing, takes no lock
 // and makes no system call.
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "framework/plugin.hpp"
@@ -19,8 +20,9 @@ fw::ProcessStatus process_block(PluginObject& p, fw::ChannelSpans main,
                                 const fw::ProcessContext& context) noexcept;
 
 // Meters `count` channels (one is fed as (x, x); beyond two are ignored) and
-// pushes the metered frames into the ring, where a full ring drops them.
-void feed_meters(MeterEngine& meter, SampleProducer& producer, fw::ChannelSpans channels,
-                 std::size_t count) noexcept;
+// pushes the metered frames into the ring, where a full ring drops them. A
+// sample that is not a number is read as 0 by both; returns how many were.
+std::uint64_t feed_meters(MeterEngine& meter, SampleProducer& producer, fw::ChannelSpans channels,
+                          std::size_t count) noexcept;
 
 }  // namespace ostrel

@@ -31,12 +31,16 @@ class F64Cell {
 };
 
 using FlagCell = std::atomic<bool>;
+using CountCell = std::atomic<std::uint64_t>;
 
 struct SharedCells {
     std::shared_ptr<F32Cell> sample_rate;    // the rate the audio side runs at
     std::shared_ptr<F64Cell> play_position;  // seconds, NaN when none
     std::shared_ptr<FlagCell> reset_request;
     std::shared_ptr<FlagCell> monitor_mute;
+    // Input samples read as silence because they were not numbers, since
+    // the start; only ever grows.
+    std::shared_ptr<CountCell> non_finite_samples;
 };
 
 }  // namespace ostrel

@@ -15,6 +15,7 @@ target_sources(ostrel_plugin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/editor_ui_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_window_json.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/non_finite_notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/repaint_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resize_corner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_dump.cpp)

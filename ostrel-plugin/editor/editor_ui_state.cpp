@@ -34,6 +34,8 @@ EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sa
         .play_position = cells.play_position,
         .playback = std::move(playback),
         .monitor_mute = cells.monitor_mute,
+        .non_finite_samples = cells.non_finite_samples,
+        .non_finite_notice = {},
         .self_test_frame = 0,
         .pending_analysis = std::nullopt,
         .loaded_analysis = nullptr,

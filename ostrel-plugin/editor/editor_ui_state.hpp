@@ -19,6 +19,7 @@
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-plugin/audio_exchange.hpp"
 #include "ostrel-plugin/devices/device_lists.hpp"
+#include "ostrel-plugin/editor/non_finite_notice.hpp"
 #include "ostrel-plugin/file-road/file_dialog.hpp"
 #include "ostrel-plugin/file-road/file_jobs.hpp"
 #include "ostrel-plugin/file-road/playback_state.hpp"
@@ -70,6 +71,8 @@ struct EditorUiState {
     std::shared_ptr<F64Cell> play_position;
     std::shared_ptr<PlaybackState> playback;
     std::shared_ptr<FlagCell> monitor_mute;
+    std::shared_ptr<const CountCell> non_finite_samples;
+    NonFiniteNotice non_finite_notice;
     std::uint64_t self_test_frame = 0;  // frames counted by the resize self-test
     std::optional<AnalysisJob> pending_analysis;
     std::shared_ptr<const FileAnalysis> loaded_analysis;

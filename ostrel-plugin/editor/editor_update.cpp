@@ -1,5 +1,6 @@
 #include "ostrel-plugin/editor/editor_update.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <type_traits>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "ostrel-plugin/editor/defaults_save.hpp"
+#include "ostrel-plugin/editor/non_finite_notice.hpp"
 #include "ostrel-plugin/editor/repaint_watch.hpp"
 #include "ostrel-plugin/editor/resize_corner.hpp"
 #include "ostrel-ui/editor_draw.hpp"
@@ -104,6 +106,7 @@ void editor_update(UiContext& ui, EditorUiState& editor, const EditorFrameShared
     if (repaint_watch_update(watch, editor.drain_buffer, snapshot, sample_rate)) {
         ui_request_repaint(ui);
     }
+    if (non_finite_notice_update(editor, std::chrono::steady_clock::now())) ui_request_repaint(ui);
 
     const double position = editor.play_position->load();
     modules_update(editor.modules, editor.drain_buffer, snapshot, std::isfinite(position),

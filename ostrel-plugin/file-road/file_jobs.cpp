@@ -1,5 +1,7 @@
 #include "ostrel-plugin/file-road/file_jobs.hpp"
 
+#include "framework/logger.hpp"
+
 namespace ostrel {
 
 AnalysisJob analysis_job_new(std::string source_path) {
@@ -15,6 +17,11 @@ AnalysisOutcome analysis_take(AnalysisSlot& slot) {
 void analysis_job(const std::string& path, const CancelFlag& cancel, Progress& progress,
                   AnalysisSlot& slot) {
     auto result = analyze_file(path, progress, cancel);
+    if (result && result.value().non_finite_samples > 0) {
+        fw::log_target("file_road")
+            ->warn("{}: {}", result.value().path,
+                   non_finite_text(result.value().non_finite_samples));
+    }
     AnalysisOutcome outcome =
         result ? AnalysisOutcome{AnalysisOutcome::Done{std::move(result).value()}}
                : AnalysisOutcome{AnalysisOutcome::Failed{media_error_display(result.error())}};

@@ -231,6 +231,12 @@ FileAnalysis tagged_file() {
     return a;
 }
 
+FileAnalysis file_with_non_numbers() {
+    FileAnalysis a = make_file();
+    a.non_finite_samples = 48000;
+    return a;
+}
+
 FileAnalysis untagged_file() {
     FileAnalysis a = make_file();
     a.codec = "FLAC";
@@ -242,29 +248,34 @@ FileAnalysis untagged_file() {
 
 INSTANTIATE_TEST_SUITE_P(
     FilePanels, TrackInfoRows,
-    ::testing::Values(TrackInfoCase{"no_file_no_target",
-                                    std::nullopt,
-                                    std::nullopt,
-                                    {"Target", "—", "Limits", "—"}},
-                      TrackInfoCase{"tagged_file_and_target",
-                                    tagged_file(),
-                                    make_target("Spotify", -14.0f, -1.0f),
-                                    {"Title", "Northern Lights", "Artist", "The Band", "File",
-                                     "PCM · 2:00 · 5.0 MB · 351 kbps", "Target", "Spotify",
-                                     "Limits", "-14.0 LUFS · ≤ -1.0 dBTP"}},
-                      TrackInfoCase{"untagged_file_loudness_only_target",
-                                    untagged_file(),
-                                    make_target("Loud", -14.0f, std::nullopt),
-                                    {"Title", "take.wav", "File", "FLAC · 0:59 · 0.7 MB", "Target",
-                                     "Loud", "Limits", "-14.0 LUFS · ≤ —"}},
-                      TrackInfoCase{"peak_only_target",
-                                    std::nullopt,
-                                    make_target("CD", std::nullopt, -0.3f),
-                                    {"Target", "CD", "Limits", "— · ≤ -0.3 dBTP"}},
-                      TrackInfoCase{"target_with_nan_loudness",
-                                    std::nullopt,
-                                    make_target("Odd", kNaN, -1.0f),
-                                    {"Target", "Odd", "Limits", "— · ≤ -1.0 dBTP"}}),
+    ::testing::Values(
+        TrackInfoCase{
+            "no_file_no_target", std::nullopt, std::nullopt, {"Target", "—", "Limits", "—"}},
+        TrackInfoCase{"tagged_file_and_target",
+                      tagged_file(),
+                      make_target("Spotify", -14.0f, -1.0f),
+                      {"Title", "Northern Lights", "Artist", "The Band", "File",
+                       "PCM · 2:00 · 5.0 MB · 351 kbps", "Target", "Spotify", "Limits",
+                       "-14.0 LUFS · ≤ -1.0 dBTP"}},
+        TrackInfoCase{"untagged_file_loudness_only_target",
+                      untagged_file(),
+                      make_target("Loud", -14.0f, std::nullopt),
+                      {"Title", "take.wav", "File", "FLAC · 0:59 · 0.7 MB", "Target", "Loud",
+                       "Limits", "-14.0 LUFS · ≤ —"}},
+        TrackInfoCase{"file_with_samples_that_were_not_numbers",
+                      file_with_non_numbers(),
+                      std::nullopt,
+                      {"Title", "take.wav", "File", "PCM · 2:00 · 5.0 MB · 351 kbps", "Samples",
+                       "48000 samples were not numbers and were read as silence", "Target", "—",
+                       "Limits", "—"}},
+        TrackInfoCase{"peak_only_target",
+                      std::nullopt,
+                      make_target("CD", std::nullopt, -0.3f),
+                      {"Target", "CD", "Limits", "— · ≤ -0.3 dBTP"}},
+        TrackInfoCase{"target_with_nan_loudness",
+                      std::nullopt,
+                      make_target("Odd", kNaN, -1.0f),
+                      {"Target", "Odd", "Limits", "— · ≤ -1.0 dBTP"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The true peak turns danger above the target's limit plus 0.1, or above
