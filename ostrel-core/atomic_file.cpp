@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "ostrel-core/settings_read.hpp"
+#include "ostrel-core/settings_report.hpp"
 #include "ostrel-core/unique_fd.hpp"
 
 namespace ostrel {
@@ -126,6 +127,37 @@ Result<Unit, std::error_code> keep_unreadable(const fs::path& file, ReadableChec
     return keep_aside(file, bytes.value());
 }
 
+// A text its own loader would refuse is never written: it would replace a
+// file that reads with one that does not.
+Result<Unit, std::error_code> check_reads_back(std::string_view text, ReadableCheck readable) {
+    if (text.size() > kSettingsFileMaxBytes)
+        return Err{make_error_code(SettingsReadError::TooLarge)};
+    if (!readable(text)) return Err{make_error_code(SettingsReadError::WouldNotReadBack)};
+    return Unit{};
+}
+
+Result<Unit, std::error_code> save(const fs::path& path, std::string_view text,
+                                   ReadableCheck readable) {
+    if (auto checked = check_reads_back(text, readable); !checked) return checked;
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) return Err{ec};
+    }
+    auto file = file_to_replace(path);
+    if (!file) return Err{file.error()};
+    // A staging file left by an earlier save is removed, not opened: it
+    // could be a FIFO or a link by now.
+    const fs::path staging = staging_path(file.value());
+    ::unlink(staging.c_str());
+    if (auto written = write_exclusive(staging, text); !written) return written;
+    auto kept = keep_unreadable(file.value(), readable);
+    if (kept && ::rename(staging.c_str(), file.value().c_str()) == 0) return Unit{};
+    const std::error_code failed = kept ? last_error() : kept.error();
+    ::unlink(staging.c_str());
+    return Err{failed};
+}
+
 }  // namespace
 
 fs::path staging_path(const fs::path& path) {
@@ -142,21 +174,10 @@ fs::path unreadable_copy_path(const fs::path& path, int index) {
 
 Result<Unit, std::error_code> save_file_atomically(const fs::path& path, std::string_view text,
                                                    ReadableCheck readable) {
-    if (path.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) return Err{ec};
-    }
-    auto file = file_to_replace(path);
-    if (!file) return Err{file.error()};
-    // A staging file left by an earlier save is removed, not opened: it
-    // could be a FIFO or a link by now.
-    const fs::path staging = staging_path(file.value());
-    ::unlink(staging.c_str());
-    if (auto written = write_exclusive(staging, text); !written) return written;
-    if (auto kept = keep_unreadable(file.value(), readable); !kept) return kept;
-    if (::rename(staging.c_str(), file.value().c_str()) != 0) return Err{last_error()};
-    return Unit{};
+    auto saved = save(path, text, readable);
+    if (!saved)
+        report_settings_problem({path, saved.error().message(), SettingsProblemKind::NotSaved});
+    return saved;
 }
 
 }  // namespace ostrel

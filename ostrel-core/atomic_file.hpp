@@ -20,7 +20,8 @@ std::filesystem::path unreadable_copy_path(const std::filesystem::path& path, in
 using ReadableCheck = bool (*)(std::string_view bytes);
 
 // Creates the parent directories, writes the staging file and renames it
-// over the file.
+// over the file. A text that `readable` refuses, or that is larger than a
+// settings file may be read, is never written: the save fails at once.
 //
 // A symbolic link at `path` stays a link: the save goes to the file it
 // finally leads to, staged beside that file, when that is a regular file or
@@ -32,9 +33,9 @@ using ReadableCheck = bool (*)(std::string_view bytes);
 // `readable`, or is not a regular file) is first kept under the first free
 // unreadable_copy_path, never over an older copy, so the user's data is
 // never silently destroyed; if it cannot be kept, nothing is replaced and
-// the error is returned. On a failed write the staging file is removed; on a
-// failed rename it stays (the next save replaces it). The previous file is
-// intact after every error.
+// the error is returned. On every failure the staging file is removed, the
+// previous file is intact and the problem goes to the settings problem sink
+// (kind NotSaved) with the path and the reason.
 Result<Unit, std::error_code> save_file_atomically(const std::filesystem::path& path,
                                                    std::string_view text, ReadableCheck readable);
 

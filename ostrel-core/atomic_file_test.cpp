@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "ostrel-core/audio_prefs.hpp"
+#include "ostrel-core/captured_reports.hpp"
 #include "ostrel-core/config_dir.hpp"
 #include "ostrel-core/hostile_files.hpp"
+#include "ostrel-core/instance_state.hpp"
 #include "ostrel-core/layout_presets.hpp"
 #include "ostrel-core/test_golden.hpp"
 #include "ostrel-core/update_prefs.hpp"
@@ -113,6 +115,74 @@ TEST(AtomicSave, ReadOnlyDirectoryGivesAnErrorAndKeepsTheFile) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(test::read_text(home.config() / "audio.json"), before);
     EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.tmp"));
+}
+
+TEST(AtomicSave, FailedSaveLeavesNoStagingFileAndSaysWhy) {
+    namespace fs = std::filesystem;
+    test::TempHome home;
+    test::CapturedReports reports;
+    const fs::path defaults = home.config() / "defaults.json";
+    fs::create_directories(defaults / "inside");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto saved = save_instance_defaults(InstanceState{});
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), std::errc::is_a_directory);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home.config() / "defaults.json.tmp")));
+    EXPECT_TRUE(fs::is_directory(defaults / "inside"));
+    // Each attempt is handed on; the logger says it once.
+    ASSERT_EQ(reports.all().size(), 2u);
+    EXPECT_EQ(reports.all()[0].file, defaults);
+    EXPECT_EQ(reports.all()[0].reason, std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_EQ(reports.all()[0].kind, SettingsProblemKind::NotSaved);
+}
+
+TEST(AtomicSave, TextItsLoaderWouldRefuseIsNeverWritten) {
+    test::TempHome home;
+    test::CapturedReports reports;
+    ASSERT_TRUE(save_audio_prefs(version(1)));
+    const auto path = home.config() / "audio.json";
+    const std::string before = test::read_text(path);
+    AudioPrefs huge;
+    huge.input_device = std::string(kSettingsFileMaxBytes, 'x');
+    const std::pair<const char*, std::function<SaveResult()>> cases[] = {
+        {"over the read limit", [&] { return save_audio_prefs(huge); }},
+        {"does not read back",
+         [&] {
+             return save_file_atomically(path, "{\"monitor_mute\": 1}",
+                                         &settings_text_readable<AudioPrefs>);
+         }},
+    };
+    const SettingsReadError expected[] = {SettingsReadError::TooLarge,
+                                          SettingsReadError::WouldNotReadBack};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        auto saved = cases[i].second();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), make_error_code(expected[i]));
+        EXPECT_EQ(test::read_text(path), before);
+        EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.tmp"));
+    }
+    EXPECT_EQ(reports.all().size(), 2u);
+}
+
+// A compact defaults file with one kind repeated until it is near the read
+// limit: pretty-printed as it was read, it would pass the limit and the
+// next start would lose every default.
+TEST(AtomicSave, DefaultsWithARepeatedKindLoadAndSaveSmall) {
+    test::TempHome home;
+    std::string order = "\"spectrum\"";
+    for (int i = 1; i < 350000; ++i) order += ",\"spectrum\"";
+    const std::string text = "{\"v\":2,\"layout\":{\"order\":[" + order + "]},\"theme\":\"paper\"}";
+    ASSERT_LT(text.size(), kSettingsFileMaxBytes);
+    test::write_text(home.config() / "defaults.json", text);
+    auto loaded = load_instance_defaults();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->layout.order, std::vector<PanelKind>{PanelKind::Spectrum});
+    EXPECT_EQ(loaded->theme, "paper");
+    ASSERT_TRUE(save_instance_defaults(*loaded));
+    EXPECT_LT(std::filesystem::file_size(home.config() / "defaults.json"), 4096u);
+    EXPECT_EQ(load_instance_defaults(), loaded);
 }
 
 TEST(AtomicSave, FileSizeLimitGivesAnErrorAndKeepsTheFile) {

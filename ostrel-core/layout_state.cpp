@@ -26,7 +26,9 @@ constexpr DefaultPlacement kDefaults[kPanelKindCount] = {
 
 constexpr JsonField<LayoutState> kFields[] = {
     json_field<&LayoutState::columns>("columns"),
-    json_field<&LayoutState::order>("order"),
+    {"order", JsonPresence::Optional,
+     [](JsonRef v, LayoutState& s) { return read_panel_order(v, s.order); },
+     [](JsonWriter& w, const LayoutState& s) { write_json(w, s.order); }},
     json_field<&LayoutState::enabled>("enabled"),
     json_field<&LayoutState::heights>("heights"),
     json_field<&LayoutState::spans>("spans"),

@@ -1,7 +1,8 @@
 #pragma once
 // The panel grid's arrangement. A value-initialised LayoutState is the
-// default arrangement. Values are kept exactly as read; the grid applies its
-// own limits when it lays the panels out.
+// default arrangement. Values are kept as read, except that the order keeps
+// each kind once and drops names that are no kind (read_panel_order); the
+// grid applies its own limits when it lays the panels out.
 #include <cstdint>
 #include <vector>
 

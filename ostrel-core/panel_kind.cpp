@@ -1,5 +1,7 @@
 #include "ostrel-core/panel_kind.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 namespace ostrel {
@@ -38,6 +40,13 @@ JsonRead read_kind_name(JsonRef at, std::string_view name, PanelKind& out) {
     return Unit{};
 }
 
+// A kind list's entry in one of its two shapes, whatever the name.
+bool kind_entry_shape(JsonRef e) {
+    if (e.kind() == JsonKind::String) return true;
+    return e.kind() == JsonKind::Object && e.node().size == 1 &&
+           e.first_child().kind() == JsonKind::Null;
+}
+
 }  // namespace
 
 const std::array<PanelKind, kPanelKindCount> kAllPanelKinds = [] {
@@ -72,5 +81,22 @@ JsonRead read_json(JsonRef v, PanelKind& out) {
 }
 
 void write_json(JsonWriter& w, PanelKind k) { w.string(panel_kind_name(k)); }
+
+JsonRead read_panel_order(JsonRef v, std::vector<PanelKind>& out) {
+    if (v.kind() != JsonKind::Array) return Err{json_type_error(v, "a sequence")};
+    std::array<bool, kPanelKindCount> seen{};
+    std::vector<PanelKind> order;
+    for (JsonRef e = v.first_child(); e; e = e.next()) {
+        PanelKind kind{};
+        if (auto r = read_json(e, kind); !r) {
+            if (kind_entry_shape(e)) continue;
+            return r;
+        }
+        if (std::exchange(seen[index_of(kind)], true)) continue;
+        order.push_back(kind);
+    }
+    out = std::move(order);
+    return Unit{};
+}
 
 }  // namespace ostrel

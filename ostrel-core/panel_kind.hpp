@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ostrel-core/json_values.hpp"
 
@@ -46,6 +47,12 @@ JsonRead read_json(JsonRef v, PanelKind& out);
 void write_json(JsonWriter& w, PanelKind k);
 
 JsonError json_unknown_panel_kind(JsonRef at, std::string_view name);
+
+// A layout's order, read as the grid can use it: each kind once, at its
+// first place, and a name that is no kind (from a later version, or mistyped)
+// left out, so that no file grows with each save or stops loading over one
+// entry. An entry of any other shape fails the read. Replaces the list.
+JsonRead read_panel_order(JsonRef v, std::vector<PanelKind>& out);
 
 // A map keyed by kind: at most one entry per kind, written in kind order.
 template <class V>

@@ -25,6 +25,8 @@ class SettingsReadCategory final : public std::error_category {
                 return "not a regular file";
             case SettingsReadError::TooLarge:
                 return "larger than " + std::to_string(kSettingsFileMaxBytes >> 20) + " MiB";
+            case SettingsReadError::WouldNotReadBack:
+                return "the text to write would not read back";
         }
         return "unknown settings file error";
     }

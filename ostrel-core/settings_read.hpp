@@ -17,6 +17,7 @@ inline constexpr std::size_t kSettingsFileMaxBytes = std::size_t{4} << 20;
 enum class SettingsReadError {
     NotRegularFile = 1,  // a FIFO, a device or a socket
     TooLarge,            // over kSettingsFileMaxBytes
+    WouldNotReadBack,    // a text a save refuses: its loader would not take it
 };
 
 const std::error_category& settings_read_category();

@@ -91,7 +91,7 @@ TEST(SettingsWrite, EditedStateRoundTripsInBothForms) {
     InstanceState s;
     s.v = 1;
     s.layout.columns = 0;
-    s.layout.order = {PanelKind::Meter, PanelKind::Meter};
+    s.layout.order = {PanelKind::Meter, PanelKind::Scope};
     s.layout.enabled = {{PanelKind::Scope, false}, {PanelKind::Spectrum, true}};
     s.layout.heights = {{PanelKind::Overview, 200}};
     s.layout.spans = {};
@@ -180,12 +180,16 @@ TEST(SettingsRead, LayoutStateCases) {
          })},
         {"enabled number fails", R"({"enabled": {"scope": 0}})", std::nullopt},
         {"enabled null fails", R"({"enabled": null})", std::nullopt},
-        {"order as objects", R"({"order": [{"meter": null}, "scope", "scope"]})",
+        {"order as objects, repeats dropped",
+         R"({"order": [{"meter": null}, "scope", "meter", "scope"]})",
          with<LayoutState>([](auto& s) {
-             s.order = {PanelKind::Meter, PanelKind::Scope, PanelKind::Scope};
+             s.order = {PanelKind::Meter, PanelKind::Scope};
          })},
-        {"order capitalised fails", R"({"order": ["Spectrum"]})", std::nullopt},
-        {"order unknown fails", R"({"order": ["bars"]})", std::nullopt},
+        {"order names that are no kind dropped",
+         R"({"order": ["Spectrum", "scope", "bars", {"future-panel": null}]})",
+         with<LayoutState>([](auto& s) { s.order = {PanelKind::Scope}; })},
+        {"order number fails", R"({"order": [3]})", std::nullopt},
+        {"order not a list fails", R"({"order": "scope"})", std::nullopt},
         {"order object with value fails", R"({"order": [{"meter": 1}]})", std::nullopt},
         {"order object with two keys fails", R"({"order": [{"meter": null, "scope": null}]})",
          std::nullopt},
@@ -254,7 +258,7 @@ TEST(SettingsRead, InstanceStateCases) {
          with<InstanceState>([](auto& s) { s.waterfall.zoom = 3.0f; })},
         {"waterfall key twice fails", R"({"waterfall": {"wall": true, "wall": true}})",
          std::nullopt},
-        {"nested layout failure fails", R"({"layout": {"order": ["Meter"]}})", std::nullopt},
+        {"nested layout failure fails", R"({"layout": {"order": [1]}})", std::nullopt},
         {"layout twice fails", R"({"layout": {}, "layout": {}})", std::nullopt},
         {"unknown key skipped", R"({"future": {"a": [1, 2, {"b": null}]}, "v": 3})",
          with<InstanceState>([](auto& s) { s.v = 3; })},

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "framework/logger.hpp"
 #include "ostrel-core/settings_report.hpp"
@@ -15,16 +15,31 @@ namespace {
 // The same file fails the same way each time it is loaded (audio.json is
 // read twice at start, layouts.json whenever the preset list opens): say
 // so once per process.
+// A save that fails is tried again every few seconds (defaults.json) and
+// fails the same way: that too is said once.
 bool first_report(const SettingsProblem& problem) {
     static std::mutex mutex;
-    static std::set<std::pair<std::string, std::string>> reported;
+    static std::set<std::tuple<SettingsProblemKind, std::string, std::string>> reported;
     std::lock_guard lock(mutex);
-    return reported.emplace(problem.file.string(), problem.reason).second;
+    return reported.emplace(problem.kind, problem.file.string(), problem.reason).second;
+}
+
+const char* what(SettingsProblemKind kind) {
+    switch (kind) {
+        case SettingsProblemKind::NotUsed:
+            return "not using";
+        case SettingsProblemKind::NotSaved:
+            return "could not save";
+        case SettingsProblemKind::Amended:
+            return "reading";
+    }
+    return "";
 }
 
 void log_settings_problem(const SettingsProblem& problem) {
     if (!first_report(problem)) return;
-    fw::log_target("settings")->warn("not using {}: {}", problem.file.string(), problem.reason);
+    fw::log_target("settings")
+        ->warn("{} {}: {}", what(problem.kind), problem.file.string(), problem.reason);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ostrel-core/instance_state.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 #include "tests/support/log_capture.hpp"
@@ -36,6 +37,20 @@ TEST(SettingsLog, FilesThatWereNotUsedAreNamedOnceWithTheReason) {
                               "warning settings: not using " +
                               defaults.string() +
                               ": invalid type: a string, expected f32 at line 1 column 17\n");
+}
+
+// A save that cannot work is retried at every interval: the log says so
+// once, with the reason, and nothing is left beside the file.
+TEST(SettingsLog, FailedSavesAreNamedOncePerFile) {
+    test::TempHome home;
+    const auto defaults = home.config() / "defaults.json";
+    std::filesystem::create_directories(defaults);
+    route_settings_problems_to_logger();
+    test::LogCapture log("settings");
+    for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(save_instance_defaults({}));
+    EXPECT_EQ(log.text(), "warning settings: could not save " + defaults.string() + ": " +
+                              std::make_error_code(std::errc::is_a_directory).message() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(home.config() / "defaults.json.tmp"));
 }
 
 }  // namespace
