@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ostrel-core/atomic_file.hpp"
 #include "ostrel-core/settings_read.hpp"
 #include "ostrel-core/settings_report.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
+#include "ostrel-targets/target_ids.hpp"
 
 namespace ostrel {
 
@@ -64,6 +67,12 @@ std::optional<TargetError> read_user_targets(const std::filesystem::path& path,
     return std::nullopt;
 }
 
+std::string id_change_text(const IdChange& c) {
+    return fmt::format("the target \"{}\" has the id \"{}\" of {}; it goes by \"{}\" instead",
+                       c.name, c.stored_id,
+                       c.builtin_had_it ? "a built-in target" : "an earlier target", c.id);
+}
+
 }  // namespace
 
 TargetError TargetError::immutable_builtin(std::string id) {
@@ -95,6 +104,9 @@ TargetStore target_store_load(const std::filesystem::path& path) {
     TargetStore store{path, builtin_targets(), {}, std::nullopt};
     store.load_error = read_user_targets(path, store.users);
     if (store.load_error) report_settings_problem({path, target_error_text(*store.load_error)});
+    for (const IdChange& c : make_user_ids_distinct(store.builtins, store.users)) {
+        report_settings_problem({path, id_change_text(c), SettingsProblemKind::Amended});
+    }
     return store;
 }
 

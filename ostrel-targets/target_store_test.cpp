@@ -82,10 +82,9 @@ TEST_F(TargetStoreTest, FileFlagsAndVersionAreNotTrusted) {
 }
 
 TEST_F(TargetStoreTest, RefusedOperationsChangeNothing) {
-    put(R"({"version": 1, "presets": [{"id": "spotify", "name": "Mine"}, {"id": "a", "name": "A"}]})");
+    put(R"({"version": 1, "presets": [{"id": "a", "name": "A"}]})");
     const std::string before = on_disk();
     TargetStore s = target_store_load(file());
-    ASSERT_EQ(s.users.size(), 2u);  // a user id equal to a built-in id is still listed
     const auto users = s.users;
 
     auto up = target_store_upsert(s, user("spotify", "Changed"));
@@ -108,14 +107,43 @@ TEST_F(TargetStoreTest, RefusedOperationsChangeNothing) {
     EXPECT_EQ(on_disk(), before);
 }
 
-TEST_F(TargetStoreTest, UpsertReplacesTheFirstInPlaceAndDeleteRemovesAll) {
-    put(R"({"version": 1, "presets": [{"id": "d", "name": "D1"}, {"id": "e", "name": "E"},
-                                      {"id": "d", "name": "D2"}]})");
+// A target picked from the list is the one judged: an id that a built-in or
+// an earlier user target has is replaced in memory by a free one, never by
+// an id stored later in the file, and the file stays as it is until a save.
+TEST_F(TargetStoreTest, RepeatedIdsGoByFreeIdsAndAreReported) {
+    put(R"({"version": 1, "presets": [{"id": "dup", "name": "Dup A"},
+        {"id": "spotify", "name": "Fake Spotify"}, {"id": "dup", "name": "Dup B"},
+        {"id": "dup-2", "name": "Dup C"}, {"id": "dup", "name": "Dup D"}]})");
+    const std::string before = on_disk();
+    test::CapturedReports reports;
+    TargetStore s = target_store_load(file());
+    std::vector<std::string> ids;
+    for (const auto& t : s.users) ids.push_back(t.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"dup", "spotify-2", "dup-3", "dup-2", "dup-4"}));
+    EXPECT_EQ(on_disk(), before);
+    ASSERT_EQ(reports.all().size(), 3u);
+    EXPECT_EQ(reports.all()[0].kind, SettingsProblemKind::Amended);
+    EXPECT_EQ(reports.all()[0].reason,
+              "the target \"Fake Spotify\" has the id \"spotify\" of a built-in target; it goes "
+              "by \"spotify-2\" instead");
+    EXPECT_EQ(reports.all()[1].reason,
+              "the target \"Dup B\" has the id \"dup\" of an earlier target; it goes by "
+              "\"dup-3\" instead");
+
+    // The renamed ones are targets of their own: edited and deleted alone.
+    ASSERT_TRUE(target_store_upsert(s, user("spotify-2", "Mine")));
+    ASSERT_TRUE(target_store_delete(s, "dup-3"));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"Dup A", "Mine", "Dup C", "Dup D"}));
+    EXPECT_EQ(target_store_load(file()).users, s.users);
+}
+
+TEST_F(TargetStoreTest, UpsertReplacesInPlaceOrAppendsAndDeleteRemoves) {
+    put(R"({"version": 1, "presets": [{"id": "d", "name": "D1"}, {"id": "e", "name": "E"}]})");
     TargetStore s = target_store_load(file());
     ASSERT_TRUE(target_store_upsert(s, user("d", "D3")));
-    EXPECT_EQ(user_names(s), (std::vector<std::string>{"D3", "E", "D2"}));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"D3", "E"}));
     ASSERT_TRUE(target_store_upsert(s, user("f", "F")));
-    EXPECT_EQ(user_names(s), (std::vector<std::string>{"D3", "E", "D2", "F"}));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"D3", "E", "F"}));
     ASSERT_TRUE(target_store_delete(s, "d"));
     EXPECT_EQ(user_names(s), (std::vector<std::string>{"E", "F"}));
     EXPECT_EQ(user_names(target_store_load(file())), user_names(s));

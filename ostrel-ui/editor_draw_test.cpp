@@ -16,6 +16,7 @@
 #include "ostrel-targets/builtin_targets.hpp"
 #include "ostrel-ui/layout/layout_migration.hpp"
 #include "ostrel-ui/look/widget_style.hpp"
+#include "ostrel-ui/targets/target_menu_name.hpp"
 #include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
@@ -298,6 +299,27 @@ TEST_F(EditorDraw, TargetNamesWithControlCharactersShowOnOneLine) {
     const LoggedText* face = text_in(rig->log, shown);
     ASSERT_NE(face, nullptr);
     EXPECT_LT(face->rect.GetHeight(), 1.5f * kBodyTextSize);
+}
+
+// A name of any length makes an entry of a usable width, cut with "…",
+// that still chooses its own target; short names stay whole.
+TEST_F(EditorDraw, LongTargetNamesAreCutInTheMenu) {
+    const std::string longest(10000, 'W');
+    const std::string forty = "Forty characters, exactly: ünï сод 🎵 ok.";
+    ASSERT_EQ(target_menu_name(forty), forty);
+    targets.push_back(named_target("long", longest, false, -14.0f));
+    targets.push_back(named_target("forty", forty + "!", false, -14.0f));
+    click("Spotify");
+    run();
+    const std::string shown = std::string(39, 'W') + "…";
+    const LoggedText* entry = text_in(rig->log, shown);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(text_in(rig->log, forty.substr(0, forty.size() - 1) + "…"), nullptr);
+    ImGuiContext& g = *GImGui;
+    ASSERT_FALSE(g.OpenPopupStack.empty());
+    EXPECT_LT(g.OpenPopupStack.back().Window->Size.x, 600.0f);
+    click(shown);
+    EXPECT_EQ(instance.target, (TargetRef{TargetRefKind::User, "long"}));
 }
 
 TEST_F(EditorDraw, TargetPopupIsAtMost440High) {

@@ -13,6 +13,7 @@
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panel_output.hpp"
+#include "ostrel-ui/targets/target_menu_name.hpp"
 #include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/ui_zoom.hpp"
 #include "window-bridge/ui_context.hpp"
@@ -75,7 +76,7 @@ void target_menu(std::span<const ReferenceTarget> targets, const ReferenceTarget
         ImGui::PushID(static_cast<int>(i));
         // Only the selected entry shows as selected, also when a user target
         // shares its id with a built-in one.
-        if (menu_entry(t.name, &t == selected)) {
+        if (menu_entry(target_menu_name(t.name), &t == selected)) {
             instance.target = {t.builtin ? TargetRefKind::BuiltIn : TargetRefKind::User, t.id};
         }
         ImGui::PopID();
@@ -96,8 +97,8 @@ void top_bar(InstanceState& instance, const Theme& theme, const ReferenceTarget*
     flow_row_next(row, kTargetComboWidth);
     ImGui::SetNextWindowSizeConstraints(ImVec2(kTargetComboWidth, 0),
                                         ImVec2(FLT_MAX, kTargetPopupHeight));
-    combo_box("##target", selected ? selected->name : "target…", kTargetComboWidth, c,
-              [&] { target_menu(targets, selected, instance); });
+    combo_box("##target", selected ? target_menu_name(selected->name) : "target…",
+              kTargetComboWidth, c, [&] { target_menu(targets, selected, instance); });
 
     if (row_button(row, "✎", c)) {
         bool& open = ui_memory<bool>(ui(), kTargetEditorOpenId, false);

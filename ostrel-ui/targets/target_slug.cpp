@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "ostrel-targets/reference_target.hpp"
+#include "ostrel-targets/target_ids.hpp"
 
 namespace ostrel {
 namespace {
@@ -24,11 +23,6 @@ bool is_alphanumeric(UChar32 c) {
         default:
             return false;
     }
-}
-
-bool id_taken(std::span<const ReferenceTarget> targets, const std::string& id) {
-    return std::any_of(targets.begin(), targets.end(),
-                       [&](const ReferenceTarget& t) { return t.id == id; });
 }
 
 }  // namespace
@@ -58,13 +52,10 @@ std::string target_slug(std::string_view name) {
 }
 
 std::string unique_target_id(std::string_view name, std::span<const ReferenceTarget> targets) {
-    const std::string slug = target_slug(name);
-    if (!id_taken(targets, slug)) return slug;
-    // At most one suffix per target is taken, so this ends.
-    for (std::size_t n = 2;; ++n) {
-        std::string id = fmt::format("{}-{}", slug, n);
-        if (!id_taken(targets, id)) return id;
-    }
+    return first_free_id(target_slug(name), [&](const std::string& id) {
+        return std::any_of(targets.begin(), targets.end(),
+                           [&](const ReferenceTarget& t) { return t.id == id; });
+    });
 }
 
 }  // namespace ostrel

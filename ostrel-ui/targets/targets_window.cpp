@@ -9,11 +9,11 @@
 #include <imgui_stdlib.h>
 
 #include "ostrel-targets/reference_target.hpp"
-#include "ostrel-ui/look/one_line_name.hpp"
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panel_output.hpp"
+#include "ostrel-ui/targets/target_menu_name.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {
@@ -94,7 +94,7 @@ void small_label_beside(std::string_view text, Color c) {
 void target_row(const ReferenceTarget& t, const Theme& theme, std::optional<TargetDraft>& draft,
                 PanelOutput& output) {
     ImGui::AlignTextToFramePadding();
-    body_label(one_line_name(t.name), t.builtin ? theme.text_dim : theme.text);
+    body_label(target_menu_name(t.name), t.builtin ? theme.text_dim : theme.text);
     small_label_beside(target_values_label(t), theme.text_faint);
     target_row_actions(t, draft, output);
 }
