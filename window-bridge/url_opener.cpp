@@ -4,9 +4,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 extern char** environ;
 
@@ -15,8 +19,24 @@ namespace {
 
 constexpr std::string_view kScheme = "https://";
 
-bool control_character(unsigned char c, unsigned char next) {
-    return c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F);
+// Controls (C0, DEL, C1) and the format characters, among them every
+// bidirectional control: each hides or reorders what the link shows, so
+// that U+202E can make ".../txt.exe" read as ".../exe.txt".
+bool hidden_or_control(UChar32 c) {
+    const auto type = static_cast<UCharCategory>(u_charType(c));
+    return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
+}
+
+// Only well-formed UTF-8 without hidden or control characters.
+bool plain_text(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || hidden_or_control(c)) return false;
+    }
+    return true;
 }
 
 Result<pid_t, int> spawn(std::vector<std::string> argv) {
@@ -45,11 +65,7 @@ bool openable_link(std::string_view url) {
     if (!url.starts_with(kScheme)) return false;
     const std::string_view rest = url.substr(kScheme.size());
     if (rest.empty() || rest.front() == '/') return false;
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        const auto next = i + 1 < url.size() ? static_cast<unsigned char>(url[i + 1]) : 0;
-        if (control_character(static_cast<unsigned char>(url[i]), next)) return false;
-    }
-    return true;
+    return plain_text(url);
 }
 
 Result<Unit, std::string> open_url(const std::string& url) {

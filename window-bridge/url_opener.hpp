@@ -7,10 +7,11 @@
 
 namespace ostrel {
 
-// An https link with a host and without control characters (C0, DEL or
-// C1, the last as UTF-8): the only links the program hands to a launcher.
-// Anything else could make a launcher run a file, read an option or show a
-// forged line.
+// An https link with a host, in well-formed UTF-8, without control
+// characters (C0, DEL or C1) and without Unicode format characters (the
+// bidirectional controls such as U+202E among them): the only links the
+// program hands to a launcher or shows. Anything else could make a launcher
+// run a file, read an option or show a forged line.
 bool openable_link(std::string_view url);
 
 // Tries "xdg-open", "gio open", "gnome-open" and "kde-open" in turn and

@@ -9,10 +9,9 @@
 namespace ostrel {
 namespace {
 
-std::optional<std::uint64_t> parse_piece(std::string_view piece) {
-    if (piece.starts_with('+')) piece.remove_prefix(1);
+std::optional<std::uint32_t> parse_piece(std::string_view piece) {
     if (piece.empty()) return std::nullopt;
-    std::uint64_t value = 0;
+    std::uint32_t value = 0;
     const char* end = piece.data() + piece.size();
     // from_chars takes no sign and stops at the first non-digit; an
     // overflow is an error of its own.

@@ -10,14 +10,15 @@
 namespace ostrel {
 
 struct VersionTriple {
-    std::uint64_t major = 0, minor = 0, patch = 0;
+    std::uint32_t major = 0, minor = 0, patch = 0;
     friend auto operator<=>(const VersionTriple&, const VersionTriple&) = default;
 };
 
 // `text` without Unicode white space at either end and without its leading
 // lower-case "v"s, split at "." into major, minor and the rest as patch;
-// each piece an optional "+" and one or more ASCII digits that fit 64 bits.
-// None for anything else ("1.2", "1.2.3-beta", "1.2.3.4").
+// each piece one or more ASCII digits that fit 32 bits. None for anything
+// else ("1.2", "1.2.3-beta", "1.2.3.4", "+1.+0.+0"): a manifest that offers
+// a signed or huge number is no release.
 std::optional<VersionTriple> parse_version(std::string_view text);
 
 // "major.minor.patch" in decimal, without a prefix.

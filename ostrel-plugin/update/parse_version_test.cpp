@@ -15,10 +15,15 @@ struct VersionCase {
 const VersionCase kVersionCases[] = {
     {"0.6.2", VersionTriple{0, 6, 2}},
     {" v0.7.0 ", VersionTriple{0, 7, 0}},
-    {"+1.+2.+3", VersionTriple{1, 2, 3}},
+    {"+1.+2.+3", std::nullopt},
+    {"+1.+0.+0", std::nullopt},
+    {"1.+2.3", std::nullopt},
     {"vv1.2.3", VersionTriple{1, 2, 3}},
     {"007.0.10", VersionTriple{7, 0, 10}},
-    {"18446744073709551615.0.0", VersionTriple{18446744073709551615u, 0, 0}},
+    {"4294967295.4294967295.4294967295", VersionTriple{4294967295u, 4294967295u, 4294967295u}},
+    {"4294967296.0.0", std::nullopt},
+    {"0.0.4294967296", std::nullopt},
+    {"18446744073709551615.0.0", std::nullopt},
     // Unicode white space at the ends: no-break space, ideographic space,
     // line separator, next line, tab and line feed.
     {"\u00A01.2.3\u3000", VersionTriple{1, 2, 3}},
@@ -57,11 +62,11 @@ TEST(ParseVersion, ComparesNumbersMajorFirst) {
     EXPECT_LT(v("0.6.2"), v("0.6.10"));
     EXPECT_LT(v("0.6.99"), v("0.7.0"));
     EXPECT_LT(v("0.99.99"), v("1.0.0"));
-    EXPECT_EQ(v("v0.6.2"), v("+0.6.+2"));
+    EXPECT_EQ(v("v0.6.2"), v(" 0.6.2"));
 }
 
 TEST(ParseVersion, FormatsWithoutPrefixOrSigns) {
-    EXPECT_EQ(format_version(parse_version(" vv+0.+7.010 ").value()), "0.7.10");
+    EXPECT_EQ(format_version(parse_version(" vv0.7.010 ").value()), "0.7.10");
 }
 
 }  // namespace

@@ -31,5 +31,5 @@ target_link_libraries(ostrel_plugin PRIVATE PkgConfig::CURL)
 ostrel_test(plugin_update_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/parse_version_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/update_check_test.cpp
-  LIBS ostrel_plugin
+  LIBS ostrel_plugin ostrel_test_support
   LABELS asan)

@@ -51,13 +51,13 @@ std::string update_manifest_url() {
     return "https://" OSTREL_UPDATE_HOST "/ostrel/version.json";
 }
 
-void start_update_check() {
-    if (update_check_started.exchange(true)) return;
-    if (std::getenv("OSTREL_NO_UPDATE_CHECK")) return;
+UpdateCheckStart start_update_check() {
+    if (update_check_started.exchange(true)) return UpdateCheckStart::AlreadyTried;
+    if (std::getenv("OSTREL_NO_UPDATE_CHECK")) return UpdateCheckStart::OffInEnvironment;
     const UpdatePrefs prefs = load_update_prefs();
-    if (!prefs.enabled) return;
+    if (!prefs.enabled) return UpdateCheckStart::OffInPrefs;
     const std::uint64_t now = wall_clock_seconds();
-    if (!update_check_due(now, prefs.last_check_unix)) return;
+    if (!update_check_due(now, prefs.last_check_unix)) return UpdateCheckStart::NotDue;
     UpdateCheckRun& run = check_run();
     std::lock_guard lock(run.lock);
     try {
@@ -65,6 +65,7 @@ void start_update_check() {
     } catch (const std::system_error&) {
         // The check is optional: without a thread there is none.
     }
+    return UpdateCheckStart::Started;
 }
 
 void update_check_thread(std::uint64_t now, UpdatePrefs prefs) {

@@ -17,11 +17,22 @@ inline constexpr std::uint64_t kUpdateCheckInterval = 79200;  // 22 hours
 inline constexpr std::chrono::seconds kUpdateCheckTimeout{10};
 inline constexpr std::size_t kManifestMaxBytes = 64 * 1024;
 
+// What start_update_check did.
+enum class UpdateCheckStart {
+    Started,
+    AlreadyTried,  // an earlier call of this process counted
+    OffInEnvironment,
+    OffInPrefs,
+    NotDue,
+};
+
 // Called each time the editor window opens; only the first call of the
 // process counts, also when it checks nothing: OSTREL_NO_UPDATE_CHECK set
 // (to any value, also empty), the check switched off in "update.json", or
-// the last check too recent. Otherwise starts update_check_thread.
-void start_update_check();
+// the last check too recent (update_check_due on the wall clock).
+// Otherwise starts update_check_thread. The caller needs no result; it
+// says why nothing was started.
+UpdateCheckStart start_update_check();
 
 // The check itself, with the time start_update_check took as `now`.
 void update_check_thread(std::uint64_t now, UpdatePrefs prefs);

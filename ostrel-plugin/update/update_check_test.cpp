@@ -1,21 +1,27 @@
-// The update check's rules that need no server: when a check is due, what
-// a manifest body gives, which links may be opened, and the fetch's refusal
-// of anything but https.
+// The update check's rules that need no server: when a check is due and
+// whether one starts, what a manifest body gives, which links may be
+// opened, and the fetch's refusal of anything but https.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "ostrel-plugin/update/https_get.hpp"
 #include "ostrel-plugin/update/update_check.hpp"
 #include "ostrel-plugin/update/update_manifest.hpp"
 #include "ostrel-plugin/update/version_label.hpp"
+#include "tests/support/temp_home.hpp"
+#include "tests/support/text_file.hpp"
 #include "window-bridge/url_opener.hpp"
 
 namespace ostrel {
@@ -93,6 +99,11 @@ const ManifestCase kManifestCases[] = {
      std::nullopt},
     {"a C1 control in the link", R"({"version":"0.7.0","url":"https://e.org/\u009b2J"})", false,
      std::nullopt},
+    {"a right-to-left override in the link",
+     R"({"version":"0.7.0","url":"https://e.org/\u202Eexe.txt"})", false, std::nullopt},
+    {"a version past 32 bits", R"(["18446744073709551615.0.0","https://e.org/"])", false,
+     std::nullopt},
+    {"a version with signs", R"(["+1.+0.+0","https://e.org/"])", false, std::nullopt},
     {"not JSON", "<html>moved</html>", false, std::nullopt},
     {"trailing text", R"({"version":"0.7.0","url":"https://e.org/"} x)", false, std::nullopt},
     {"empty body", "", false, std::nullopt},
@@ -120,13 +131,29 @@ TEST(UpdateCheck, LabelsShowTheParsedVersion) {
 
 TEST(UpdateCheck, OpensOnlyHttpsLinksWithAHostAndNoControls) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://example.org/ostrel", true},  {"https://example.org/\u00e9t\u00e9", true},
-        {"https://example.org/a b", true},     {"https://", false},
-        {"https:///etc/passwd", false},        {"http://example.org/", false},
-        {"HTTPS://example.org/", false},       {"file:///etc/passwd", false},
-        {"-x https://example.org/", false},    {" https://example.org/", false},
-        {"https://example.org/\t", false},     {"https://example.org/\x7f", false},
-        {"https://example.org/\u0085", false}, {"https://example.org/\x1b[2J", false},
+        {"https://example.org/ostrel", true},
+        {"https://example.org/\u00e9t\u00e9", true},
+        {"https://example.org/a b", true},
+        {"https://", false},
+        {"https:///etc/passwd", false},
+        {"http://example.org/", false},
+        {"HTTPS://example.org/", false},
+        {"file:///etc/passwd", false},
+        {"-x https://example.org/", false},
+        {" https://example.org/", false},
+        {"https://example.org/\t", false},
+        {"https://example.org/\x7f", false},
+        {"https://example.org/\u0085", false},
+        {"https://example.org/\x1b[2J", false},
+        // Format characters hide or reorder what the link shows.
+        {"https://example.org/\u202Eexe.txt", false},
+        {"https://example.org/\u2066a\u2069", false},
+        {"https://exa\u200Bmple.org/", false},
+        {"https://example.org/\u061C", false},
+        {"https://example.org/\uFEFF", false},
+        {"https://example.org/\u00AD", false},
+        {"https://example.org/\xff", false},
+        {"https://example.org/\xc3", false},
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(openable_link(url), ok) << url;
     EXPECT_FALSE(open_url("http://example.org/"));
@@ -187,6 +214,97 @@ TEST(UpdateCheck, TakesTheUrlFromTheEnvironmentOnlyWhenItIsUtf8) {
     EXPECT_TRUE(update_manifest_url().starts_with("https://"));
     ::unsetenv("OSTREL_UPDATE_URL");
     EXPECT_TRUE(update_manifest_url().ends_with("/ostrel/version.json"));
+}
+
+std::uint64_t wall_clock() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// start_update_check in a process of its own (its once-per-process flag
+// is the process's): `calls` times, with update.json as `prefs` makes it,
+// the environment's switch unset and a manifest address that refuses at
+// once. Gives what each call did and whether update.json changed.
+struct StartRun {
+    std::vector<UpdateCheckStart> results;
+    bool prefs_changed = false;
+};
+StartRun run_start(const std::optional<UpdatePrefs>& prefs, int calls,
+                   const char* env_switch = nullptr) {
+    test::TempHome home;
+    if (prefs) {
+        EXPECT_TRUE(save_update_prefs(*prefs));
+    }
+    const std::string before =
+        prefs ? test::read_text(home.config() / "update.json") : std::string();
+    int pipe_fds[2];
+    EXPECT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        ::unsetenv("OSTREL_NO_UPDATE_CHECK");
+        if (env_switch) ::setenv("OSTREL_NO_UPDATE_CHECK", env_switch, 1);
+        ::setenv("OSTREL_UPDATE_URL", "https://127.0.0.1:1/version.json", 1);
+        for (int i = 0; i < calls; ++i) {
+            const auto r = static_cast<char>(start_update_check());
+            if (::write(pipe_fds[1], &r, 1) != 1) ::_exit(2);
+        }
+        stop_update_check();
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    StartRun run;
+    char r = 0;
+    while (::read(pipe_fds[0], &r, 1) == 1) run.results.push_back(static_cast<UpdateCheckStart>(r));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto path = home.config() / "update.json";
+    run.prefs_changed = prefs ? test::read_text(path) != before : std::filesystem::exists(path);
+    return run;
+}
+
+TEST(UpdateCheck, StartsOnlyWhenSwitchedOnAndDueOnTheWallClock) {
+    using S = UpdateCheckStart;
+    const std::uint64_t now = wall_clock();
+    const auto at = [](std::uint64_t last, bool enabled = true) {
+        return std::optional<UpdatePrefs>(UpdatePrefs{enabled, last});
+    };
+    struct Case {
+        const char* name;
+        std::optional<UpdatePrefs> prefs;
+        S want;
+    };
+    const Case cases[] = {
+        {"no update.json", std::nullopt, S::Started},
+        {"never checked", at(0), S::Started},
+        {"switched off", at(0, false), S::OffInPrefs},
+        {"switched off, long ago", at(now - 30 * 86400, false), S::OffInPrefs},
+        {"checked an hour ago", at(now - 3600), S::NotDue},
+        {"checked 23 hours ago", at(now - 23 * 3600), S::Started},
+        {"record 100 s in the future", at(now + 100), S::NotDue},
+        {"record a day in the future", at(now + 86400), S::Started},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartRun run = run_start(c.prefs, 1);
+        ASSERT_EQ(run.results.size(), 1u);
+        EXPECT_EQ(run.results[0], c.want);
+        // A check whose manifest cannot be fetched records nothing.
+        EXPECT_FALSE(run.prefs_changed);
+    }
+    const StartRun off = run_start(at(0), 1, "");
+    EXPECT_EQ(off.results, std::vector<S>{S::OffInEnvironment});
+}
+
+TEST(UpdateCheck, OnlyTheFirstCallOfAProcessCounts) {
+    using S = UpdateCheckStart;
+    EXPECT_EQ(run_start(std::nullopt, 3).results,
+              (std::vector<S>{S::Started, S::AlreadyTried, S::AlreadyTried}));
+    EXPECT_EQ(run_start(UpdatePrefs{false, 0}, 2).results,
+              (std::vector<S>{S::OffInPrefs, S::AlreadyTried}));
 }
 
 }  // namespace
