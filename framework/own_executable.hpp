@@ -13,9 +13,11 @@ namespace ostrel::fw {
 inline constexpr std::string_view kDeletedLinkSuffix = " (deleted)";
 
 // The executable named by a link text as /proc/self/exe gives it, when it
-// can be started: a text ending in kDeletedLinkSuffix counts as missing, and
-// the file must exist and be executable. Otherwise why not, as a sentence
-// for the user.
+// can be started: a regular file that may be run. For a text ending in
+// kDeletedLinkSuffix (the running file was replaced, as by an upgrade in
+// place) that is the program now at the path without the suffix; only when
+// nothing runnable stands there is the program gone. Otherwise why not, as
+// a sentence for the user.
 Result<std::filesystem::path, std::string> executable_from_link(std::string_view link);
 
 // The running program's executable, through /proc/self/exe.

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include "framework/own_executable.hpp"
 #include "framework/start_process.hpp"
@@ -129,8 +132,15 @@ TEST(OwnExecutable, OnlyAFileThatIsThereAndRunsCounts) {
         std::string error;  // empty: the link's own path
     } cases[] = {
         {program.string(), ""},
-        // The file at the path is another one than the running program.
-        {program.string() + " (deleted)", "the program file " + program.string() + " is gone"},
+        // Replaced in place: the program now at the path is started.
+        {program.string() + " (deleted)", program.string()},
+        {(dir.path() / "missing").string() + " (deleted)",
+         "the program file " + (dir.path() / "missing").string() + " is gone"},
+        {text.string() + " (deleted)", "the program file " + text.string() + " is gone"},
+        {dir.path().string() + " (deleted)",
+         "the program file " + dir.path().string() + " is gone"},
+        {dir.path().string(),
+         "the program file " + dir.path().string() + " cannot be run: not a regular file"},
         {(dir.path() / "missing").string(), "the program file " +
                                                 (dir.path() / "missing").string() +
                                                 " cannot be run: No such file or directory"},
@@ -138,14 +148,44 @@ TEST(OwnExecutable, OnlyAFileThatIsThereAndRunsCounts) {
     };
     for (const auto& c : cases) {
         const auto found = executable_from_link(c.link);
-        if (c.error.empty()) {
+        if (c.error.empty() || c.error.front() == '/') {
             ASSERT_TRUE(found) << found.error();
-            EXPECT_EQ(found.value(), fs::path(c.link));
+            EXPECT_EQ(found.value(), fs::path(c.error.empty() ? c.link : c.error));
         } else {
             ASSERT_FALSE(found) << c.link;
             EXPECT_EQ(found.error(), c.error);
         }
     }
+}
+
+// What the kernel shows for a program whose file an upgrade replaced while
+// it ran, and the program that is then started.
+TEST(OwnExecutable, AProgramReplacedWhileItRunsRestartsAsTheNewOne) {
+    test::TempDir dir;
+    const fs::path program = dir.path() / "ostrel-app";
+    fs::copy_file("/bin/sleep", program);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program.c_str(), "ostrel-app", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The child runs the copy once its link names it.
+    const fs::path link = fmt::format("/proc/{}/exe", pid);
+    std::error_code ec;
+    while (fs::read_symlink(link, ec) != program) {
+        ASSERT_FALSE(ec) << ec.message();
+        std::this_thread::yield();
+    }
+    const fs::path staged = dir.path() / "ostrel-app.new";
+    fs::copy_file("/bin/sleep", staged);
+    fs::rename(staged, program);
+    const std::string text = fs::read_symlink(link).string();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(text, program.string() + std::string(kDeletedLinkSuffix));
+    const auto found = executable_from_link(text);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found.value(), program);
 }
 
 TEST(OwnExecutable, IsThisTestProgram) {
