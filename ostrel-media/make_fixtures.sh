@@ -52,6 +52,9 @@ long() {
   # Playback: an impulse at frame 1000 of 441000 at 44.1 kHz.
   ff -f lavfi -i "aevalsrc=if(eq(n\,1000)\,0.9\,0)|if(eq(n\,1000)\,0.9\,0):s=44100:d=10" \
      -c:a pcm_f32le impulse.wav
+  # The same impulse at frame 100 of a file shorter than one resampler chunk.
+  ff -f lavfi -i "aevalsrc=if(eq(n\,100)\,0.9\,0)|if(eq(n\,100)\,0.9\,0):s=44100:d=1" \
+     -af atrim=end_sample=1000 -c:a pcm_f32le impulse_short.wav
   # Long files for cancelling while decoding and while resampling.
   ff -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=600" -c:a pcm_s16le long_8k.wav
   ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=120" -ac 2 -c:a pcm_s16le long_44k.wav

@@ -17,7 +17,7 @@ namespace ostrel {
 namespace {
 
 std::string fixture(const std::string& name) {
-    const bool long_file = name.starts_with("long_") || name == "impulse.wav";
+    const bool long_file = name.starts_with("long_") || name.starts_with("impulse");
     return test::fixture(long_file ? "long" : "formats", name);
 }
 
@@ -76,10 +76,27 @@ TEST(DecodeForPlayback, ResampledLengthAndAlignment) {
     const PlaybackBuffer down = decode("impulse.wav", 22050);
     EXPECT_EQ(down.frames.size(), 220500u);
     EXPECT_NEAR(static_cast<double>(loudest_frame(down)), 500.0, 1.0);
+}
 
-    // Shorter than one chunk: one short chunk plus the flush.
-    const PlaybackBuffer tone = decode("silence.wav", 44100);
-    EXPECT_EQ(tone.frames.size(), 44100u);
+// 1000 frames, less than one resampler chunk of 4096: one short chunk and
+// the flush, trimmed to round(1000 · ratio) and aligned like a long file.
+TEST(DecodeForPlayback, FileShorterThanOneChunk) {
+    const struct {
+        std::uint32_t rate;
+        std::size_t frames;
+        double impulse_at;
+    } cases[] = {
+        {48000, 1088, 100.0 * 48000 / 44100},  // 1088.4 frames
+        {22050, 500, 50.0},
+        {96000, 2177, 100.0 * 96000 / 44100},  // 2176.9 frames
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const PlaybackBuffer b = decode("impulse_short.wav", c.rate);
+        EXPECT_EQ(b.frames.size(), c.frames);
+        EXPECT_NEAR(static_cast<double>(loudest_frame(b)), c.impulse_at, 1.0);
+    }
+    EXPECT_EQ(decode("impulse_short.wav", 44100).frames.size(), 1000u);
 }
 
 TEST(DecodeForPlayback, SurroundPlaysItsFirstTwoChannels) {
