@@ -12,6 +12,7 @@ namespace {
 constexpr ImGuiWindowFlags kRootFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_NoBackground;
+constexpr int kRigTextureIdBits = 32;
 constexpr ImGuiWindowFlags kRegionFlags =
     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
@@ -59,8 +60,13 @@ PanelRig::~PanelRig() {
 }
 
 std::unique_ptr<PanelRig> panel_rig_new() {
+    // Each rig numbers its textures in a range of its own: a texture id
+    // carried from one rig to another (in a state drawn in both) then names
+    // no texture there instead of another rig's.
+    static std::uint64_t rigs_made = 0;
     auto rig = std::make_unique<PanelRig>();
     rig->ui = ui_context_new();
+    rig->ui->textures.next_id = (++rigs_made << kRigTextureIdBits) + 1;
     fonts_install(rig->ui->fonts, fonts_setup());
     return rig;
 }

@@ -92,6 +92,7 @@ struct PanelRig {
     ~PanelRig();
 };
 
+// A rig whose texture ids no other rig of the process uses.
 std::unique_ptr<PanelRig> panel_rig_new();
 
 // Offscreen rendering of every following pass (EGL surfaceless).

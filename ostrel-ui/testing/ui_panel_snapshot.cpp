@@ -144,18 +144,19 @@ RigFrame grid_frame() {
     return frame;
 }
 
-// The grid's panels keep their own histories too: play the frames as editor
-// frames through the whole grid.
-void play_grid(PanelFixture& fixture, MeterEngine& meter, InstanceState& instance,
+// The grid's panels keep their own histories too, and its Spectrogram
+// writes its texture: play the frames as editor frames through the whole
+// grid in the rig that renders it, so that the texture the image shows is
+// the one these frames wrote.
+void play_grid(PanelRig& rig, PanelFixture& fixture, MeterEngine& meter, InstanceState& instance,
                std::span<const StereoFrame> frames) {
-    auto live = panel_rig_new();
     RigFrame frame = grid_frame();
     frame.passes = 1;
     frame.dt = static_cast<double>(kFramesPerEditorFrame) / kRate;
     for (std::size_t at = 0; at < frames.size(); at += kFramesPerEditorFrame) {
         const std::size_t n = std::min(kFramesPerEditorFrame, frames.size() - at);
         panel_fixture_feed(fixture, meter, frames.subspan(at, n), kFramesPerEditorFrame);
-        panel_rig_run(*live, frame, [&] {
+        panel_rig_run(rig, frame, [&] {
             panel_grid(instance, *fixture.state, panel_fixture_context(fixture));
         });
     }
@@ -350,7 +351,7 @@ int run(const std::string& dir) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             frames[i] = {frames[i][0] + 0.2f * noise[i][0], frames[i][1] + 0.2f * noise[i][1]};
         }
-        play_grid(live, live_meter, instance,
+        play_grid(*rig, live, live_meter, instance,
                   std::span(frames).first(static_cast<std::size_t>(2 * kRate)));
         const RigFrame cells = frame;
         frame = grid_frame();
