@@ -366,5 +366,38 @@ TEST_F(DevicesE2E, AProgramFileThatIsGoneIsShownAndTheOldWindowStays) {
     EXPECT_EQ(program_->stop(30s), 0) << "no orderly end within 30 s of SIGTERM";
 }
 
+// An upgrade in place replaces the running program's file: the restart
+// starts the program that now stands at the path.
+TEST_F(DevicesE2E, AProgramFileReplacedInPlaceRestartsAsTheNewFile) {
+    const fs::path launcher = dir_.path() / "ostrel-copy", copy = program_beside(launcher);
+    for (const auto& [from, to] : {std::pair{fs::path(OSTREL_BINARY), launcher},
+                                   std::pair{program_beside(OSTREL_BINARY), copy}}) {
+        fs::copy_file(from, to);
+        fs::permissions(to, fs::perms::owner_all);
+    }
+    ASSERT_NO_FATAL_FAILURE(start(launcher.string()));
+    const fs::path staged = dir_.path() / "ostrel-app.new";
+    fs::copy_file(program_beside(OSTREL_BINARY), staged);
+    fs::permissions(staged, fs::perms::owner_all);
+    fs::rename(staged, copy);
+    ASSERT_NO_FATAL_FAILURE(choose_capture_b());
+    ASSERT_TRUE(click_text("Apply (restart)"));
+    const auto status = program_->wait_exit(30s);
+    ASSERT_TRUE(status) << "the old program still runs 30 s after Apply (restart)";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program_->output().find("is gone"), std::string::npos) << program_->output();
+    std::vector<pid_t> adopted;
+    ASSERT_TRUE(wait_until("the new program", 30s, [&] {
+        adopted = children_of(getpid());
+        return !adopted.empty();
+    })) << program_->output();
+    ASSERT_EQ(adopted.size(), 1u);
+    adopted_ = std::make_unique<Adopted>(adopted[0]);
+    EXPECT_EQ(fs::read_symlink(fs::path("/proc") / std::to_string(adopted[0]) / "exe"), copy);
+    fs::remove(dump());  // the next dump is the new program's
+    const auto texts = texts_when([](const ScreenTexts& t) { return t.find(kCaptureB); }, 30s);
+    EXPECT_TRUE(texts) << "the new window does not show device B";
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
