@@ -294,8 +294,8 @@ Result<std::unique_ptr<EditorWindow>, std::string> editor_window_new(
     WindowCallback open_callback, WindowCallback frame_callback) {
     auto renderer = window_renderer_new(target, options.graphics);
     if (!renderer) {
-        log()->error("the GPU renderer could not be set up: {}", renderer.error());
-        return Err{"the GPU could not be initialised: " + renderer.error()};
+        log()->error("gpu backend failed to initialize: \n {}", renderer.error());
+        return Err{"oops! the gpu backend couldn't initialize! \n " + renderer.error()};
     }
     auto w = std::make_unique<EditorWindow>();
     w->renderer = std::move(renderer).value();

@@ -556,7 +556,7 @@ TEST(EditorWindowNew, GpuFailureStopsWithTheMessage) {
     auto w = editor_window_new(ops, X11Handles{}, EditorWindowOptions{}, nullptr, nullptr);
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
     ASSERT_FALSE(w.ok());
-    EXPECT_THAT(w.error(), ::testing::StartsWith("the GPU could not be initialised: "));
+    EXPECT_THAT(w.error(), ::testing::StartsWith("oops! the gpu backend couldn't initialize! \n "));
 }
 
 }  // namespace

@@ -295,8 +295,8 @@ TEST_F(WindowE2E, GpuThatCannotStartEndsTheProcessWithTheMessage) {
     EXPECT_NE(*status, 0);
     app.pid = -1;
     const std::string err = ostrel::test::read_text(app.stderr_path);
-    EXPECT_THAT(err, ::testing::HasSubstr("the GPU renderer could not be set up: "));
-    EXPECT_THAT(err, ::testing::HasSubstr("the GPU could not be initialised: "));
+    EXPECT_THAT(err, ::testing::HasSubstr("gpu backend failed to initialize: \n "));
+    EXPECT_THAT(err, ::testing::HasSubstr("oops! the gpu backend couldn't initialize! \n "));
 }
 
 }  // namespace
