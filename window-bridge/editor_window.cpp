@@ -8,6 +8,7 @@
 
 #include "common/saturate.hpp"
 #include "framework/logger.hpp"
+#include "window-bridge/pending_textures.hpp"
 #include "window-bridge/url_opener.hpp"
 
 namespace ostrel {
@@ -175,9 +176,13 @@ CursorShape cursor_shape(ImGuiMouseCursor c) {
     }
 }
 
-void append(TexturesDelta& into, TexturesDelta&& from) {
-    for (TextureSet& s : from.set) into.set.push_back(std::move(s));
-    for (std::uint64_t id : from.free) into.free.push_back(id);
+TextureUploader uploader(WindowRenderer& r) {
+    return {[&r](std::uint64_t id) -> std::size_t {
+                const auto t = r.textures.find(id);
+                return t == r.textures.end() ? 0
+                                             : std::size_t(t->second.width) * t->second.height * 4;
+            },
+            [&r](const std::vector<TextureSet>& sets) { window_renderer_upload(r, sets); }};
 }
 
 void carry_out_viewport(EditorWindow& w, const std::vector<ViewportCommand>& commands) {
@@ -413,12 +418,13 @@ void draw_frame(EditorWindow& w) {
 
     if (repaint_due(w.next_repaint, w.now(), out.repaint_delay)) {
         TexturesDelta textures = std::exchange(w.unpainted_textures, {});
-        append(textures, std::move(out.frame.textures));
+        pending_textures_add(textures, std::move(out.frame.textures), uploader(*w.renderer));
         out.frame.textures = std::move(textures);
         window_renderer_render(*w.renderer, w.clear_color, w.physical_size.first,
                                w.physical_size.second, out.pixels_per_point, std::move(out.frame));
     } else {
-        append(w.unpainted_textures, std::move(out.frame.textures));
+        pending_textures_add(w.unpainted_textures, std::move(out.frame.textures),
+                             uploader(*w.renderer));
         window_renderer_prepare_unpainted(*w.renderer, w.physical_size.first,
                                           w.physical_size.second, out.pixels_per_point,
                                           out.frame.paint_callbacks);

@@ -76,7 +76,8 @@ struct EditorWindow {
     KeyCapture key_capture;
     // Whether the last pass wanted the pointer and the keyboard.
     bool gui_wants_pointer = false, gui_wants_keyboard = false;
-    // Texture changes of passes that were not painted wait for the next paint.
+    // Texture changes of passes that were not painted wait for the next
+    // paint, bounded (see pending_textures.hpp).
     TexturesDelta unpainted_textures;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 

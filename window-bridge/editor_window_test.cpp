@@ -2,6 +2,8 @@
 // library is a recorder and the renderer draws offscreen.
 #include "window-bridge/editor_window.hpp"
 
+#include "window-bridge/pending_textures.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -522,6 +524,99 @@ TEST_F(BridgeTest, TexturesOfUnpaintedPassesReachTheNextPaint) {
     draw_frame(*window);
     EXPECT_EQ(window->renderer->frames_painted, painted + 1);
     EXPECT_TRUE(window->renderer->textures.contains(id));
+}
+
+// What the spectrogram does in every pass: one new column at a moving
+// position of its texture, the whole texture drawn one texel per pixel.
+// `written` is the texture as the writer left it.
+struct ColumnWriter {
+    static constexpr std::uint32_t kWidth = 512, kHeight = 256;
+    std::uint64_t id = 0;
+    std::uint32_t pass = 0;
+    ColorImage written{kWidth, kHeight, std::vector<std::uint8_t>(kWidth* kHeight * 4, 255)};
+
+    void operator()(UiContext& c, WindowQueue&) {
+        if (!id) id = texture_register(c.textures, written, TextureFilter::Nearest);
+        const std::uint32_t x = pass % kWidth;
+        ColorImage column{1, kHeight, std::vector<std::uint8_t>(kHeight * 4, 255)};
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            column.rgba[y * 4] = std::uint8_t(pass * 7 + y);
+            written.rgba[(y * kWidth + x) * 4] = column.rgba[y * 4];
+        }
+        texture_update(c.textures, id, x, 0, std::move(column), TextureFilter::Nearest);
+        ++pass;
+        ImGui::GetBackgroundDrawList()->AddImage(texture_im_id(id), ImVec2(0, 0),
+                                                 ImVec2(float(kWidth), float(kHeight)));
+    }
+};
+
+std::unique_ptr<EditorWindow> offscreen_window(WindowOps& ops, ColumnWriter& writer) {
+    EditorWindowOptions options;
+    options.logical_width = ColumnWriter::kWidth;
+    options.logical_height = ColumnWriter::kHeight;
+    options.graphics.dithering = false;
+    auto w = editor_window_new(ops, Offscreen{}, options, nullptr, std::ref(writer));
+    if (!w.ok()) return nullptr;
+    auto window = std::move(w).value();
+    handle_event(*window, WinResized{{float(ColumnWriter::kWidth), float(ColumnWriter::kHeight)},
+                                     ColumnWriter::kWidth,
+                                     ColumnWriter::kHeight,
+                                     1.0});
+    draw_frame(*window);  // the resize paints
+    return window;
+}
+
+void paint(EditorWindow& w) {
+    handle_event(w, WinExposed{});
+    draw_frame(w);
+}
+
+std::size_t gpu_texture_bytes(const WindowRenderer& r) {
+    std::size_t bytes = 0;
+    for (const auto& [id, t] : r.textures) bytes += std::size_t(t.width) * t.height * 4;
+    return bytes;
+}
+
+// Ten minutes of frame ticks without a paint: the uploads that wait for the
+// next paint stay within the textures' own size, and that paint shows the
+// texture as it was last written.
+TEST(UnpaintedUploads, TenMinutesWithoutPaintStayWithinTheTexturesSize) {
+    RecordingOps ops;
+    ColumnWriter writer;
+    auto window = offscreen_window(ops, writer);
+    ASSERT_TRUE(window);
+    const std::uint64_t painted = window->renderer->frames_painted;
+    const std::size_t bound = gpu_texture_bytes(*window->renderer);
+    std::size_t most = 0;
+    for (int n = 0; n < 40000; ++n) {
+        draw_frame(*window);
+        most = std::max(most, pending_textures_bytes(window->unpainted_textures));
+    }
+    ASSERT_EQ(window->renderer->frames_painted, painted);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, bound);
+    paint(*window);
+    EXPECT_TRUE(window->unpainted_textures.set.empty());
+    EXPECT_EQ(window_renderer_read_pixels(*window->renderer), writer.written.rgba);
+}
+
+TEST(UnpaintedUploads, TheNextPaintShowsWhatPaintingEveryPassShows) {
+    RecordingOps idle_ops, busy_ops;
+    ColumnWriter idle_writer, busy_writer;
+    auto idle = offscreen_window(idle_ops, idle_writer);
+    auto busy = offscreen_window(busy_ops, busy_writer);
+    ASSERT_TRUE(idle && busy);
+    const std::uint64_t idle_painted = idle->renderer->frames_painted;
+    // Long enough to wrap around the texture three times.
+    for (std::uint32_t n = 0; n < 3 * ColumnWriter::kWidth + 100; ++n) {
+        draw_frame(*idle);
+        paint(*busy);
+    }
+    ASSERT_EQ(idle->renderer->frames_painted, idle_painted);
+    paint(*idle);
+    paint(*busy);
+    EXPECT_EQ(window_renderer_read_pixels(*idle->renderer),
+              window_renderer_read_pixels(*busy->renderer));
 }
 
 struct PrepareCounter : GpuPaintHook {

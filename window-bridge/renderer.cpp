@@ -572,6 +572,12 @@ void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, s
     run_prepare_steps(r, {width, height, pixels_per_point}, callbacks);
 }
 
+void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& sets) {
+    if (sets.empty()) return;
+    make_current(r);
+    for (const TextureSet& s : sets) apply_texture_set(r, s);
+}
+
 std::vector<std::uint8_t> window_renderer_read_pixels(WindowRenderer& r) {
     const auto [w, h] = r.configured_size;
     std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);

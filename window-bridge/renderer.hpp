@@ -122,6 +122,9 @@ void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, s
                                        float pixels_per_point,
                                        const std::vector<PaintCallback>& callbacks);
 
+// Texture updates outside a painted frame, applied in order.
+void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& sets);
+
 void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
                                        std::uint32_t height);
 
