@@ -416,7 +416,7 @@ void draw_frame(EditorWindow& w) {
     carry_out_viewport(w, out.viewport_commands);
     if (w.physical_size != physical_before) queued_resize(w, zoom);
 
-    if (repaint_due(w.next_repaint, w.now(), out.repaint_delay)) {
+    if (w.visible && repaint_due(w.next_repaint, w.now(), out.repaint_delay)) {
         TexturesDelta textures = std::exchange(w.unpainted_textures, {});
         pending_textures_add(textures, std::move(out.frame.textures), uploader(*w.renderer));
         out.frame.textures = std::move(textures);
@@ -436,6 +436,17 @@ void draw_frame(EditorWindow& w) {
         w.cursor = shape;
         w.ops->set_cursor(shape);
     }
+}
+
+void set_window_visible(EditorWindow& w, bool visible) {
+    if (visible == w.visible) return;
+    w.visible = visible;
+    log()->debug(visible ? "the window shows again: painting"
+                         : "nobody sees the window: not painting");
+    if (!visible) return;
+    // What the window showed may be gone.
+    window_renderer_forget_pixels(*w.renderer);
+    w.next_repaint = w.now();
 }
 
 }  // namespace ostrel

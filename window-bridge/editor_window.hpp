@@ -76,6 +76,8 @@ struct EditorWindow {
     KeyCapture key_capture;
     // Whether the last pass wanted the pointer and the keyboard.
     bool gui_wants_pointer = false, gui_wants_keyboard = false;
+    // Whether anyone can see the window (see set_window_visible).
+    bool visible = true;
     // Texture changes of passes that were not painted wait for the next
     // paint, bounded (see pending_textures.hpp).
     TexturesDelta unpainted_textures;
@@ -96,6 +98,12 @@ Result<std::unique_ptr<EditorWindow>, std::string> editor_window_new(
 EventStatus handle_event(EditorWindow& w, const WindowEvent& event);
 
 void draw_frame(EditorWindow& w);
+
+// Whether anyone can see the window. While nobody can, each tick still runs
+// its GUI pass and carries out its output, so the panels stay current, but
+// nothing is painted; the first tick after the window shows again paints
+// all of it.
+void set_window_visible(EditorWindow& w, bool visible);
 
 std::optional<GuiKey> translate_key(const LogicalKey& key);
 

@@ -619,6 +619,41 @@ TEST(UnpaintedUploads, TheNextPaintShowsWhatPaintingEveryPassShows) {
               window_renderer_read_pixels(*busy->renderer));
 }
 
+TEST_F(BridgeTest, AHiddenWindowRunsItsPassesButPaintsOnlyOnceItShowsAndThenWhole) {
+    open();
+    resized(100, 80, 100, 80, 1.0);
+    int passes = 0;
+    on_frame = [&](UiContext&, WindowQueue&) {
+        ++passes;
+        ImGui::GetBackgroundDrawList()->AddRectFilled({10, 10}, {50, 40}, IM_COL32(200, 0, 0, 255));
+    };
+    draw_frame(*window);
+    paint(*window);  // the same picture: painted in part
+    const std::uint64_t painted = window->renderer->frames_painted;
+    const std::uint64_t in_part = window->renderer->frames_painted_in_part;
+    ASSERT_EQ(in_part, 1u);
+
+    set_window_visible(*window, false);
+    std::uint64_t id = 0;
+    on_frame = [&, draw = on_frame](UiContext& c, WindowQueue& q) {
+        draw(c, q);
+        if (!id) id = texture_register(c.textures, ColorImage{1, 1, {1, 2, 3, 4}});
+    };
+    for (int n = 0; n < 5; ++n) {
+        resized(100, 80, 100, 80, 1.0);
+        paint(*window);
+    }
+    EXPECT_EQ(passes, 2 + 5);
+    EXPECT_EQ(window->renderer->frames_painted, painted);
+    EXPECT_FALSE(window->renderer->textures.contains(id));
+
+    set_window_visible(*window, true);
+    draw_frame(*window);
+    EXPECT_EQ(window->renderer->frames_painted, painted + 1);
+    EXPECT_EQ(window->renderer->frames_painted_in_part, in_part);
+    EXPECT_TRUE(window->renderer->textures.contains(id));
+}
+
 struct PrepareCounter : GpuPaintHook {
     int prepared = 0, painted = 0;
     void prepare(const ScreenDescriptor&, ResourceStore&) override { ++prepared; }

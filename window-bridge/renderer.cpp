@@ -578,6 +578,8 @@ void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& se
     for (const TextureSet& s : sets) apply_texture_set(r, s);
 }
 
+void window_renderer_forget_pixels(WindowRenderer& r) { damage_forget(r.damage); }
+
 std::vector<std::uint8_t> window_renderer_read_pixels(WindowRenderer& r) {
     const auto [w, h] = r.configured_size;
     std::vector<std::uint8_t> rows(std::size_t(w) * h * 4);

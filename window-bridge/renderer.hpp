@@ -125,6 +125,9 @@ void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, s
 // Texture updates outside a painted frame, applied in order.
 void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& sets);
 
+// The next frame paints every pixel, as the target's may have been lost.
+void window_renderer_forget_pixels(WindowRenderer& r);
+
 void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
                                        std::uint32_t height);
 

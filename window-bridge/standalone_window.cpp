@@ -13,6 +13,7 @@
 #include "framework/logger.hpp"
 #include "window-bridge/desktop_scale.hpp"
 #include "window-bridge/sdl_window.hpp"
+#include "window-bridge/window_sight.hpp"
 
 namespace ostrel {
 namespace {
@@ -42,13 +43,19 @@ int pixels(std::uint32_t logical, float scale) {
 }
 
 // Collects what arrived before the next tick (waiting at most until then).
-std::vector<SDL_Event> next_events(Clock::time_point tick) {
+// System events are followed for the window's sight as they come and not
+// kept: their messages last only until the next poll.
+std::vector<SDL_Event> next_events(Clock::time_point tick, WindowSight& sight) {
     std::vector<SDL_Event> batch;
+    auto take = [&](const SDL_Event& e) {
+        window_sight_follow(sight, e);
+        if (e.type != SDL_SYSWMEVENT) batch.push_back(e);
+    };
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(tick - Clock::now());
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max<int>(0, static_cast<int>(wait.count())))) {
-        batch.push_back(e);
-        while (SDL_PollEvent(&e)) batch.push_back(e);
+        take(e);
+        while (SDL_PollEvent(&e)) take(e);
     }
     return batch;
 }
@@ -86,10 +93,12 @@ void run_events(SDL_Window* window, const fw::StopRequest& stop) {
     handle_event(*w->editor, WinResized{ImVec2(width / scale, height / scale), std::uint32_t(width),
                                         std::uint32_t(height), scale});
     const Clock::duration interval = tick_interval(window);
+    WindowSight sight = window_sight_watch(window);
     Clock::time_point tick = Clock::now();
     bool closed = false;
     while (!closed && !stop.stopping()) {
-        const std::vector<SDL_Event> batch = next_events(tick);
+        const std::vector<SDL_Event> batch = next_events(tick, sight);
+        set_window_visible(*w->editor, window_seen(sight));
         closed = std::any_of(batch.begin(), batch.end(),
                              [](const SDL_Event& e) { return e.type == SDL_QUIT; });
         for (const WindowEvent& e : translate_sdl_events(batch, scale)) {

@@ -1,6 +1,6 @@
 // The application's window under Xvfb with the dummy backend: its size, the
-// bottom bar on screen, a click on the analysis source, the resize self-test
-// and closing.
+// bottom bar on screen, a click on the analysis source, painting only while
+// it can be seen, the resize self-test and closing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -254,6 +254,65 @@ TEST_F(WindowE2E, OpensWithTheBottomBarSwitchesTheSourceAndClosesCleanly) {
     const auto status = wait_exit(app.pid, 20s);
     ASSERT_TRUE(status) << "still running 20 s after the close";
     EXPECT_EQ(*status, 0) << ostrel::test::read_text(app.stderr_path);
+    app.pid = -1;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Unmapped, then wholly covered by another window, the window stops
+// painting; shown again, it paints and shows the editor.
+TEST_F(WindowE2E, PaintsOnlyWhileSomebodyCanSeeIt) {
+    app = start_app("sight", {"OSTREL_LOG=debug"});
+    ASSERT_GT(app.pid, 0);
+    const auto w = find_window(display, "Ostrel", 30s);
+    ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
+    const std::string hidden = "nobody sees the window: not painting",
+                      shown = "the window shows again: painting";
+    auto log_has = [&](const std::string& what, std::size_t times) {
+        return [&, what, times] {
+            return count(ostrel::test::read_text(app.stderr_path), what) >= times;
+        };
+    };
+    auto shows_the_editor = [&](const char* name) {
+        return [&, name] {
+            const Shot s = screenshot(*w, name);
+            if (s.rgb.size() != std::size_t(1100) * 740 * 3) return false;
+            const auto p = s.at(5, 300);
+            return p.r == 0x0a && p.g == 0x0d && p.b == 0x14 &&
+                   !selected_columns(s, kBarRow).empty();
+        };
+    };
+    ASSERT_TRUE(wait_until("the editor on screen", 30s, shows_the_editor("sight-first")));
+
+    XUnmapWindow(display, *w);
+    XFlush(display);
+    EXPECT_TRUE(wait_until("the unmapped window to stop painting", 30s, log_has(hidden, 1)));
+    XMapWindow(display, *w);
+    XFlush(display);
+    EXPECT_TRUE(wait_until("the mapped window to paint again", 30s, log_has(shown, 1)));
+    EXPECT_TRUE(wait_until("the editor on screen again", 30s, shows_the_editor("sight-mapped")));
+
+    const int screen = DefaultScreen(display);
+    const Window cover =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                            DisplayWidth(display, screen), DisplayHeight(display, screen), 0, 0, 0);
+    XMapRaised(display, cover);
+    XFlush(display);
+    EXPECT_TRUE(wait_until("the covered window to stop painting", 30s, log_has(hidden, 2)));
+    XDestroyWindow(display, cover);
+    XFlush(display);
+    EXPECT_TRUE(wait_until("the uncovered window to paint again", 30s, log_has(shown, 2)));
+    EXPECT_TRUE(wait_until("the editor on screen after the cover", 30s,
+                           shows_the_editor("sight-uncovered")));
+
+    ASSERT_TRUE(ostrel::e2e::close_window(*w));
+    const auto status = wait_exit(app.pid, 20s);
+    ASSERT_TRUE(status) << "still running 20 s after the close";
+    EXPECT_EQ(*status, 0);
     app.pid = -1;
 }
 
