@@ -67,10 +67,12 @@ std::optional<TargetError> read_user_targets(const std::filesystem::path& path,
     return std::nullopt;
 }
 
+// The texts are quoted with their control characters escaped: a name from
+// the file cannot break the log's line.
 std::string id_change_text(const IdChange& c) {
-    return fmt::format("the target \"{}\" has the id \"{}\" of {}; it goes by \"{}\" instead",
-                       c.name, c.stored_id,
-                       c.builtin_had_it ? "a built-in target" : "an earlier target", c.id);
+    return fmt::format("the target {:?} has the id {:?} of {}; it goes by {:?} instead", c.name,
+                       c.stored_id, c.builtin_had_it ? "a built-in target" : "an earlier target",
+                       c.id);
 }
 
 }  // namespace

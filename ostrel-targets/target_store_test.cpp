@@ -113,7 +113,7 @@ TEST_F(TargetStoreTest, RefusedOperationsChangeNothing) {
 TEST_F(TargetStoreTest, RepeatedIdsGoByFreeIdsAndAreReported) {
     put(R"({"version": 1, "presets": [{"id": "dup", "name": "Dup A"},
         {"id": "spotify", "name": "Fake Spotify"}, {"id": "dup", "name": "Dup B"},
-        {"id": "dup-2", "name": "Dup C"}, {"id": "dup", "name": "Dup D"}]})");
+        {"id": "dup-2", "name": "Dup C"}, {"id": "dup", "name": "Dup\nD"}]})");
     const std::string before = on_disk();
     test::CapturedReports reports;
     TargetStore s = target_store_load(file());
@@ -129,11 +129,12 @@ TEST_F(TargetStoreTest, RepeatedIdsGoByFreeIdsAndAreReported) {
     EXPECT_EQ(reports.all()[1].reason,
               "the target \"Dup B\" has the id \"dup\" of an earlier target; it goes by "
               "\"dup-3\" instead");
+    EXPECT_EQ(reports.all()[2].reason.find('\n'), std::string::npos);
 
     // The renamed ones are targets of their own: edited and deleted alone.
     ASSERT_TRUE(target_store_upsert(s, user("spotify-2", "Mine")));
     ASSERT_TRUE(target_store_delete(s, "dup-3"));
-    EXPECT_EQ(user_names(s), (std::vector<std::string>{"Dup A", "Mine", "Dup C", "Dup D"}));
+    EXPECT_EQ(user_names(s), (std::vector<std::string>{"Dup A", "Mine", "Dup C", "Dup\nD"}));
     EXPECT_EQ(target_store_load(file()).users, s.users);
 }
 
