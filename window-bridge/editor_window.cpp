@@ -171,6 +171,8 @@ CursorShape cursor_shape(ImGuiMouseCursor c) {
             return CursorShape::Hand;
         case ImGuiMouseCursor_NotAllowed:
             return CursorShape::NotAllowed;
+        case kGrabCursor:
+            return CursorShape::Grab;
         default:
             return CursorShape::Arrow;
     }

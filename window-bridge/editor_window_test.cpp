@@ -47,7 +47,7 @@ struct RecordingOps : WindowOps {
     bool with_clipboard = true;
     void resize(double w, double h) override { calls.push_back(fmt::format("resize {}x{}", w, h)); }
     void close() override { calls.push_back("close"); }
-    void set_cursor(CursorShape) override { calls.push_back("cursor"); }
+    void set_cursor(CursorShape s) override { calls.push_back(fmt::format("cursor {}", int(s))); }
     void focus() override { calls.push_back("focus"); }
     Result<std::unique_ptr<Clipboard>, std::string> open_clipboard() override {
         if (!with_clipboard) return Err{std::string("no clipboard here")};
@@ -485,6 +485,24 @@ TEST_F(BridgeTest, ResizeTraceWhenDebugIsSet) {
     EXPECT_THAT(err,
                 ::testing::HasSubstr("[resize-debug] queue-resize: physical 1100x740 ppp_field 1"));
     EXPECT_THAT(err, ::testing::HasSubstr(" zoom 1.5 -> logical 1100x740\n"));
+}
+
+// The window library hears of a cursor when it changes, the grab cursor
+// (which the toolkit lacks) among them.
+TEST_F(BridgeTest, CursorChangesReachTheWindowLibrary) {
+    open();
+    ImGuiMouseCursor wanted = ImGuiMouseCursor_Arrow;
+    on_frame = [&](UiContext&, WindowQueue&) { ImGui::SetMouseCursor(wanted); };
+    auto call = [](CursorShape s) { return fmt::format("cursor {}", int(s)); };
+    for (ImGuiMouseCursor c : std::initializer_list<ImGuiMouseCursor>{
+             kGrabCursor, kGrabCursor, ImGuiMouseCursor_Hand, ImGuiMouseCursor_TextInput,
+             kGrabCursor, ImGuiMouseCursor_Arrow}) {
+        wanted = c;
+        draw_frame(*window);
+    }
+    EXPECT_THAT(ops.calls, ElementsAre(call(CursorShape::Grab), call(CursorShape::Hand),
+                                       call(CursorShape::Text), call(CursorShape::Grab),
+                                       call(CursorShape::Arrow)));
 }
 
 TEST(RepaintDue, FollowsTheRequestedDelays) {

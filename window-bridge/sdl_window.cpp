@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/saturate.hpp"
+#include "window-bridge/theme_cursor.hpp"
 
 namespace ostrel {
 namespace {
@@ -39,6 +40,7 @@ SDL_SystemCursor system_cursor(CursorShape s) {
         case CursorShape::ResizeNwse:
             return SDL_SYSTEM_CURSOR_SIZENWSE;
         case CursorShape::Hand:
+        case CursorShape::Grab:
             return SDL_SYSTEM_CURSOR_HAND;
         case CursorShape::NotAllowed:
             return SDL_SYSTEM_CURSOR_NO;
@@ -192,7 +194,9 @@ std::map<std::uint32_t, SdlEditorWindow*>& registry() {
 }  // namespace
 
 SdlWindowOps::~SdlWindowOps() {
-    if (cursor_) SDL_FreeCursor(cursor_);
+    for (SDL_Cursor* c : cursors_) {
+        if (c) SDL_FreeCursor(c);
+    }
 }
 
 void SdlWindowOps::resize(double lw, double lh) {
@@ -206,11 +210,16 @@ void SdlWindowOps::set_cursor(CursorShape shape) {
         return;
     }
     SDL_ShowCursor(SDL_ENABLE);
-    SDL_Cursor* next = SDL_CreateSystemCursor(system_cursor(shape));
-    if (!next) return;
-    SDL_SetCursor(next);
-    if (cursor_) SDL_FreeCursor(cursor_);
-    cursor_ = next;
+    if (SDL_Cursor* c = cursor(shape)) SDL_SetCursor(c);
+}
+
+// The grab cursor comes from the cursor theme; SDL's pointing hand stands in
+// where the theme has none.
+SDL_Cursor* SdlWindowOps::cursor(CursorShape shape) {
+    SDL_Cursor*& c = cursors_[static_cast<std::size_t>(shape)];
+    if (!c && shape == CursorShape::Grab) c = theme_cursor(window_, {"grab", "openhand"});
+    if (!c) c = SDL_CreateSystemCursor(system_cursor(shape));
+    return c;
 }
 
 void SdlWindowOps::focus() {

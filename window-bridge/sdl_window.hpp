@@ -4,6 +4,8 @@
 // keeps which editor window lives in which SDL window (main thread only).
 #include <SDL.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,10 +30,14 @@ class SdlWindowOps final : public WindowOps {
     float scale() const { return scale_; }
 
   private:
+    SDL_Cursor* cursor(CursorShape shape);
+
     SDL_Window* window_;
     float scale_;
     bool close_requested_ = false;
-    SDL_Cursor* cursor_ = nullptr;
+    // Each shape's cursor, made when first shown and kept while the window
+    // lives (Hidden, the last shape, has none).
+    std::array<SDL_Cursor*, static_cast<std::size_t>(CursorShape::Hidden)> cursors_{};
 };
 
 // The raw X11 handles of an SDL window, or an error when it is not on X11.

@@ -37,6 +37,10 @@ using OutputCommand = std::variant<CopyText, OpenUrl>;
 
 constexpr double kNoRepaint = std::numeric_limits<double>::infinity();
 
+// The open-hand cursor over what the pointer can grab and drag. The toolkit
+// has none, so it takes the first cursor number past the toolkit's own.
+inline constexpr ImGuiMouseCursor kGrabCursor = ImGuiMouseCursor_COUNT;
+
 struct UiContext {
     ImGuiContext* imgui = nullptr;
     float zoom = 1.0f;

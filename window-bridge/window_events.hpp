@@ -127,6 +127,7 @@ enum class CursorShape {
     ResizeNesw,
     ResizeNwse,
     Hand,
+    Grab,  // the open hand over what can be grabbed and dragged
     NotAllowed,
     Hidden
 };

@@ -312,6 +312,15 @@ TEST_F(PanelGrid, HoverTextsAndOpacity) {
     EXPECT_NEAR(glyph_alpha(f.theme.plot_label, hide), 0.3 * 255, 1.0);
 }
 
+// The title is the drag handle: the pointer over it shows the grab cursor.
+TEST_F(PanelGrid, TheTitleShowsTheGrabCursor) {
+    step();
+    step({EvPointerMoved{title(K::Meter)}});
+    EXPECT_EQ(rig->last.cursor, kGrabCursor);
+    step({EvPointerMoved{centre(K::Meter)}});
+    EXPECT_EQ(rig->last.cursor, ImGuiMouseCursor_Arrow);
+}
+
 std::vector<PanelKind> moved(std::vector<PanelKind> order, std::size_t from, std::size_t to) {
     const PanelKind k = order[from];
     order.erase(order.begin() + static_cast<std::ptrdiff_t>(from));

@@ -10,6 +10,7 @@
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "window-bridge/ui_context.hpp"
 
 namespace ostrel {
 namespace {
@@ -163,7 +164,7 @@ void panel_title_bar(const TitleBarInput& in, std::optional<PanelKind>& dragged,
     const ImGuiID id = drag_handle_id(in.kind);
     bool hovered = false, held = false;
     if (ImGui::ItemAdd(handle, id)) ImGui::ButtonBehavior(handle, id, &hovered, &held);
-    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (hovered) ImGui::SetMouseCursor(kGrabCursor);
     if (held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
         dragged = in.kind;
     } else if (!held && dragged == in.kind) {

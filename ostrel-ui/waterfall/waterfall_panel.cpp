@@ -17,6 +17,7 @@
 #include "ostrel-ui/waterfall/waterfall_band_label.hpp"
 #include "ostrel-ui/waterfall/waterfall_gpu.hpp"
 #include "window-bridge/gui_events.hpp"
+#include "window-bridge/ui_context.hpp"
 
 namespace ostrel {
 namespace {
@@ -89,7 +90,7 @@ void orbit(const PanelFrame& frame, WaterfallSettings& w) {
 void zoom(const PanelFrame& frame, WaterfallSettings& w) {
     if (!frame.hovered) return;
     ImGui::SetItemUsingMouseWheel();
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::SetMouseCursor(kGrabCursor);
     if (ImGui::GetCurrentContext()->HoveredIdPreviousFrame != ImGui::GetItemID()) return;
     const float s = ImGui::GetIO().MouseWheel * kPointsPerWheelStep;
     if (s != 0) w.zoom = std::clamp(w.zoom - kZoomPerPoint * s, kZoomMin, kZoomMax);

@@ -326,7 +326,8 @@ struct WheelCase {
 
 // The wheel over the plot zooms by 0.004 per point (a line is 40 points)
 // within 1.3..4.5 and is the plot's alone: the scrolling area around the
-// panel keeps its position. Over the header row it scrolls the area.
+// panel keeps its position, and the cursor is the grab cursor. Over the
+// header row it scrolls the area.
 TEST_F(WaterfallPanel, WheelZoomsInPointsAndDoesNotScrollTheGrid) {
     // The panel's card stands below a spacer, in view once scrolled.
     constexpr float kSpacer = 100, kPanelHeight = 320, kScrolledTo = 60;
@@ -364,6 +365,7 @@ TEST_F(WaterfallPanel, WheelZoomsInPointsAndDoesNotScrollTheGrid) {
         EXPECT_EQ(scroll.at(1), kScrolledTo) << c.name;
         if (c.over_plot) {
             EXPECT_EQ(scroll.back(), kScrolledTo) << c.name;
+            EXPECT_EQ(grid->last.cursor, kGrabCursor) << c.name;
         } else {
             EXPECT_GT(scroll.back(), kScrolledTo) << c.name;
         }
