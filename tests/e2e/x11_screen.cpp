@@ -160,10 +160,17 @@ bool keyboard_type(const std::string& text) {
     return xdotool({"type", "--delay", "60", "--", text});
 }
 
+// The release goes key by key, the last pressed first: xdotool releases a
+// chord in its written order, a few milliseconds apart, and a held key's
+// autorepeat that fell between the modifier's release and its own typed it
+// ("ctrl+a" put an "a" into the field).
 bool key_hold(const std::string& keys, const std::function<bool()>& held) {
     if (!xdotool({"keydown", keys})) return false;
     const bool ok = held();
-    return xdotool({"keyup", keys}) && ok;
+    std::vector<std::string> up{"keyup"};
+    std::istringstream parts(keys);
+    for (std::string part; std::getline(parts, part, '+');) up.insert(up.begin() + 1, part);
+    return xdotool(up) && ok;
 }
 
 }  // namespace ostrel::e2e
