@@ -16,7 +16,8 @@
 // fed by the tone client over a named dummy JACK server, over
 // OSTREL_BENCH_SECONDS (default 30), on all cores and with every process on
 // cores 0 and 1; then the same in silence (the tone unconnected), measured
-// once the window may rest.
+// once the window may rest; then with the tone and the window unmapped,
+// where nothing is painted.
 //
 // A run that fails (no display, a program that ends early or fails, a frame
 // not painted) prints no figure, and the program exits non-zero. The last
@@ -329,11 +330,43 @@ std::vector<std::string> on_cores(std::vector<std::string> argv,
 // over `seconds`, start-up not counted. Fails when any of them ends before
 // the span is over or the program does not exit cleanly when asked to.
 // In silence the tone client runs unconnected, so the JACK side costs the
-// same, and the span starts once the window may rest.
+// same, and the span starts once the window may rest. A hidden window is
+// unmapped, and the span starts once the program says it stopped painting.
 enum class Input { Tone, Silence };
+enum class Sight { Visible, Hidden };
+constexpr const char* kNotPainting = "nobody sees the window: not painting";
+
+// Unmaps the program's window once it is on screen, and waits until the
+// program says it stopped painting.
+Result<Unit, std::string> hide_window(pid_t pid, const std::string& display,
+                                      const std::string& app_log, const fs::path& home) {
+    const std::string log = (home / "xdotool.log").string();
+    const auto deadline = Clock::now() + kToneStart;
+    auto waited_too_long = [&] { return bench::ended(pid) || Clock::now() > deadline; };
+    // xdotool fails while no window matches. The name is the search's
+    // pattern, which "windowunmap" would be without it.
+    for (;;) {
+        auto unmap =
+            bench::spawn_program({"xdotool", "search", "--onlyvisible", "--pid",
+                                  std::to_string(pid), "--name", "^Ostrel$", "windowunmap"},
+                                 bench::environment_with({"DISPLAY=" + display}), log);
+        if (!unmap) return Err{unmap.error()};
+        if (bench::exited_cleanly(bench::wait_for(unmap.value()))) break;
+        if (waited_too_long())
+            return Err{"xdotool could not unmap the window:\n" + bench::file_tail(log)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    while (!file_has(app_log, kNotPainting)) {
+        if (waited_too_long())
+            return Err{"the unmapped window did not stop painting:\n" + bench::file_tail(app_log)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Unit{};
+}
 
 Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
-                                    const std::optional<std::string>& cores, Input input) {
+                                    const std::optional<std::string>& cores, Input input,
+                                    Sight sight) {
     auto x = bench::start_xvfb();
     if (!x) return Err{x.error()};
     Processes running;
@@ -370,13 +403,18 @@ Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
         on_cores(app_argv, cores),
         bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home.string(),
                                  "XDG_CONFIG_HOME=" + home.string(), "OSTREL_NO_UPDATE_CHECK=1",
-                                 "LIBGL_ALWAYS_SOFTWARE=1", "JACK_DEFAULT_SERVER=" + server}),
+                                 "LIBGL_ALWAYS_SOFTWARE=1", "JACK_DEFAULT_SERVER=" + server,
+                                 "OSTREL_LOG=debug"}),
         app_log);
     if (!app) return Err{app.error()};
     const pid_t pid = app.value();
     // Start-up is not counted, nor in silence the time until it is steady.
     const double wait = input == Input::Tone ? 3.0 : 3.0 + kSteadySettleSeconds + 2.0;
     std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    if (sight == Sight::Hidden) {
+        if (auto hidden = hide_window(pid, x.value().display, app_log, home); !hidden)
+            return Err{hidden.error()};
+    }
     auto cpu_now = [&] {
         return std::array{
             bench::process_cpu_seconds(pid), bench::process_cpu_seconds(x.value().pid),
@@ -460,20 +498,24 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (const Input input : {Input::Tone, Input::Silence}) {
+    const std::pair<Input, Sight> cpu_cases[] = {{Input::Tone, Sight::Visible},
+                                                 {Input::Silence, Sight::Visible},
+                                                 {Input::Tone, Sight::Hidden}};
+    for (const auto& [input, sight] : cpu_cases) {
         const char* what = input == Input::Tone ? "-20 dBFS tone over JACK" : "silence over JACK";
+        const char* window = sight == Sight::Visible ? "window open" : "window unmapped";
         for (const Run& run : runs) {
-            const auto cpu = cpu_use(home, seconds, run.cores, input);
+            const auto cpu = cpu_use(home, seconds, run.cores, input, sight);
             if (!cpu) {
-                std::fprintf(stderr, "bench_editor: cpu on %s with %s: %s\n", run.name, what,
-                             cpu.error().c_str());
+                std::fprintf(stderr, "bench_editor: cpu on %s, %s, with %s: %s\n", run.name, window,
+                             what, cpu.error().c_str());
                 status = 1;
                 continue;
             }
             std::printf(
-                "cpu over %d s on %s, window open, %s: ostrel %.1f %%, Xvfb %.1f %%, jackd and "
+                "cpu over %d s on %s, %s, %s: ostrel %.1f %%, Xvfb %.1f %%, jackd and "
                 "tone %.1f %%\n",
-                seconds, run.name, what, cpu.value().app_pct, cpu.value().xvfb_pct,
+                seconds, run.name, window, what, cpu.value().app_pct, cpu.value().xvfb_pct,
                 cpu.value().jack_pct);
         }
     }
