@@ -25,9 +25,7 @@ inline void mean_square_update(MeanSquare& m, double x) noexcept {
     m.value = m.value + (x * x - m.value) * m.coefficient;
 }
 
-double rms_db(const MeanSquare& m) noexcept {
-    return m.value > 0 ? level_db(std::sqrt(m.value)) : -120.0;
-}
+double rms_db(const MeanSquare& m) noexcept { return level_db(std::sqrt(m.value)); }
 
 void close_correlation_window(MeterEngine& m) noexcept {
     const double p = m.sum_ll * m.sum_rr;
@@ -187,7 +185,10 @@ MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept {
     s.true_peak_max_right = f(max_right);
     s.true_peak_max = f(max_both);
 
-    s.crest = f(std::max(peak_left, peak_right) - std::max(rms_left, rms_right));
+    // A ratio to nothing, like the PLR without an integrated loudness.
+    const double rms = std::max(rms_left, rms_right);
+    s.crest = above_floor(rms) ? f(std::max(peak_left, peak_right) - rms)
+                               : std::numeric_limits<float>::quiet_NaN();
     s.plr = std::isfinite(m.loudness.integrated) ? f(max_both - m.loudness.integrated)
                                                  : std::numeric_limits<float>::quiet_NaN();
     s.correlation = f(m.correlation);

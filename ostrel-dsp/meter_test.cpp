@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -103,7 +105,7 @@ TEST(Meter, DigitalSilence) {
     EXPECT_EQ(s.integrated, -INFINITY);
     EXPECT_EQ(s.loudness_range, 0.0f);
     EXPECT_TRUE(std::isnan(s.plr));
-    EXPECT_EQ(s.crest, 0.0f);
+    EXPECT_TRUE(std::isnan(s.crest)) << "a crest over no RMS is none";
 }
 
 TEST(Meter, Correlation) {
@@ -329,7 +331,9 @@ void expect_initial_readings(const MeterSnapshot& s, const char* when) {
         &MeterSnapshot::peak_side,          &MeterSnapshot::crest,
         &MeterSnapshot::correlation};
     for (std::size_t i = 0; i < std::size(fields); ++i)
-        EXPECT_EQ(s.*fields[i], expected.*fields[i]) << when << ", field " << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.*fields[i]),
+                  std::bit_cast<std::uint32_t>(expected.*fields[i]))
+            << when << ", field " << i;
     EXPECT_TRUE(std::isnan(s.plr)) << when;
 }
 
@@ -382,7 +386,8 @@ TEST(Meter, NotANumberSamples) {
 TEST(Meter, LevelDb) {
     const struct {
         double x, db;
-    } cases[] = {{1, 0}, {0.1, -20}, {0, -120}, {-1, -120}, {kNan, -120}, {1e-9, -180}};
+    } cases[] = {{1, 0},       {0.1, -20},   {0, -120},    {-1, -120},    {kNan, -120},
+                 {1e-9, -120}, {1e-6, -120}, {1e-5, -100}, {1e-300, -120}};
     for (const auto& c : cases) EXPECT_NEAR(level_db(c.x), c.db, 1e-9) << c.x;
 }
 

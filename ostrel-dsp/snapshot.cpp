@@ -17,7 +17,7 @@ MeterSnapshot initial_meter_snapshot() noexcept {
     s.true_peak_max_left = s.true_peak_max_right = s.true_peak_max = kFloor;
     s.rms_mid = s.rms_side = kFloor;
     s.peak_mid = s.peak_side = kFloor;
-    s.crest = 0;
+    s.crest = std::numeric_limits<float>::quiet_NaN();
     s.plr = std::numeric_limits<float>::quiet_NaN();
     s.correlation = 0;
     s.channels = 2;

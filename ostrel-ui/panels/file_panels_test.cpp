@@ -316,14 +316,14 @@ TEST_F(FilePanels, TrackInfoTruePeakColourAndParts) {
     }
 }
 
-// Silence, as the meter starts: −∞ integrated and a NaN PLR read "—".
+// Silence, as the meter starts: −∞ integrated and a NaN crest and PLR read
+// "—".
 TEST_F(FilePanels, TrackInfoInSilence) {
     f.snapshot = initial_meter_snapshot();
     draw(PanelKind::TrackInfo);
     const std::vector<std::string> want{
-        "Target", "—",           "Limits",      "—",          "Integrated / TP", "—",
-        " / ",    "-120.0 dBTP", "Crest / PLR", "0.0 dB / —", "Channels",        "2 ch · 48.0 kHz",
-        "Overs",  "0 / 0"};
+        "Target",      "—",           "Limits", "—",        "Integrated / TP", "—",     " / ",
+        "-120.0 dBTP", "Crest / PLR", "— / —",  "Channels", "2 ch · 48.0 kHz", "Overs", "0 / 0"};
     EXPECT_EQ(texts(), want);
 }
 

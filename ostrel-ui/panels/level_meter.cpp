@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "common/saturate.hpp"
+#include "ostrel-dsp/level_db.hpp"
 #include "ostrel-ui/look/theme.hpp"
 
 namespace ostrel {
@@ -73,6 +74,10 @@ float frame_ms() {
 
 std::string reading_text(float value) {
     return std::isfinite(value) ? fmt::format("{:.1f}", value) : std::string("—");
+}
+
+std::string loudness_text(float lufs) {
+    return lufs >= kLevelFloor ? reading_text(lufs) : std::string("—");
 }
 
 }  // namespace ostrel

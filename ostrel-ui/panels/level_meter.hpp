@@ -67,4 +67,9 @@ float frame_ms();
 // The reading with one decimal, or "—" when it is not finite.
 std::string reading_text(float value);
 
+// A loudness as reading_text, and "—" below the level floor too: what the
+// filters leave after a signal stops (−2414 LUFS 3 s into silence, −256 LUFS
+// for DC) is no loudness.
+std::string loudness_text(float lufs);
+
 }  // namespace ostrel

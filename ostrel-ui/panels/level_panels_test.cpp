@@ -180,7 +180,11 @@ TEST_F(LevelPanels, LoudnessHeaderShowsTheRawReadings) {
     };
     for (const Case& c : {Case{-kInf, -kInf, -kInf, 0, {"—", "—", "—", "0.0"}},
                           Case{-9.96f, -14.04f, -23.26f, 7.5f, {"-10.0", "-14.0", "-23.3", "7.5"}},
-                          Case{kNaN, -20, -20, kNaN, {"—", "-20.0", "-20.0", "—"}}}) {
+                          Case{kNaN, -20, -20, kNaN, {"—", "-20.0", "-20.0", "—"}},
+                          // What the filters leave in silence is no loudness;
+                          // the floor itself still reads.
+                          Case{-1592.2f, -2414.3f, -23, 0, {"—", "—", "-23.0", "0.0"}},
+                          Case{-120, -120.01f, -23, 0, {"-120.0", "—", "-23.0", "0.0"}}}) {
         f.snapshot.momentary = c.momentary;
         f.snapshot.short_term = c.short_term;
         f.snapshot.integrated = c.integrated;
@@ -742,6 +746,54 @@ TEST_F(LevelPanels, OneBadSampleNeverBlanksThePanels) {
     EXPECT_NEAR(f.snapshot.integrated, -20.0f, 0.2f);
     EXPECT_NEAR(f.state->loudness_display.smoothed_short_term, -20.0f, 0.2f);
     EXPECT_NEAR(f.state->levels_display.smoothed_rms[0], -23.0f, 0.2f);
+}
+
+// The monospace values of a panel's header, left to right.
+std::vector<std::string> header_values(const TextLog& log) {
+    std::vector<std::string> out;
+    for (const LoggedText& e : log.entries)
+        if (e.family == TextFamily::Monospace && e.size == 15) out.push_back(e.text);
+    return out;
+}
+
+// A −20 dBFS tone, then digital silence, through the meter: within a second
+// M reads "—"; once the averages have decayed the loudness, the crest and
+// the width read "—" and the RMS the floor, never the filters' residue. DC
+// has no loudness but a level.
+TEST_F(LevelPanels, DigitalSilenceReadsAsSilence) {
+    MeterEngine meter = meter_new(true, 0, 48000);
+    std::vector<StereoFrame> audio = sine(3, 0.1);
+    const std::vector<StereoFrame> second(48000, StereoFrame{0, 0});
+    panel_fixture_feed(f, meter, audio);
+    panel_fixture_feed(f, meter, second);
+    draw(PanelKind::Loudness);
+    EXPECT_EQ(header_values(rig->log)[0], "—");
+    for (int s = 0; s < 11; ++s) panel_fixture_feed(f, meter, second);
+
+    draw(PanelKind::Loudness);
+    const auto loudness = header_values(rig->log);
+    EXPECT_EQ(loudness[0], "—");
+    EXPECT_EQ(loudness[1], "—");
+    EXPECT_NEAR(f.snapshot.integrated, -20.0f, 0.3f) << "the integrated value keeps the tone";
+    draw(PanelKind::Levels);
+    const auto levels = header_values(rig->log);
+    EXPECT_EQ(levels[1], "-120.0");
+    EXPECT_EQ(levels[2], "—");
+    for (const float v : {f.snapshot.rms_left, f.snapshot.rms_mid, f.snapshot.rms_side,
+                          f.snapshot.sample_peak_left, f.snapshot.true_peak_left})
+        EXPECT_GE(v, -120.0f);
+    draw(PanelKind::Correlation);
+    ASSERT_FALSE(rig->log.entries.empty());
+    EXPECT_EQ(rig->log.entries.back().text, "—") << "width";
+
+    const std::vector<StereoFrame> dc(48000 * 2, StereoFrame{1, 1});
+    panel_fixture_feed(f, meter, dc);
+    draw(PanelKind::Loudness);
+    EXPECT_EQ(header_values(rig->log)[0], "—");
+    draw(PanelKind::Levels);
+    EXPECT_NEAR(f.snapshot.rms_left, 0.0f, 0.01f);
+    EXPECT_NEAR(f.snapshot.crest, 0.0f, 0.01f);
+    EXPECT_NE(header_values(rig->log)[2], "—");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
 
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-targets/reference_target.hpp"
@@ -48,13 +49,14 @@ void draw_header(const PanelFrame& f, const Theme& theme, const MeterSnapshot& s
     const ImRect& r = f.rect;
     const float cw = r.GetWidth() * 0.25f;
     const char* captions[] = {"M", "S", "I", "LRA"};
-    const float values[] = {s.momentary, s.short_term, s.integrated, s.loudness_range};
+    const std::string values[] = {loudness_text(s.momentary), loudness_text(s.short_term),
+                                  loudness_text(s.integrated), reading_text(s.loudness_range)};
     for (int k = 0; k < 4; ++k) {
         const float x = r.Min.x + 6 + static_cast<float>(k) * cw;
         paint_text(f.painter, ImVec2(x, r.Min.y + 8), TextAnchor::LeftCenter, captions[k], 10,
                    theme.plot_label);
-        paint_text(f.painter, ImVec2(x, r.Min.y + 23), TextAnchor::LeftCenter,
-                   reading_text(values[k]), 15, theme.plot_text, TextFamily::Monospace);
+        paint_text(f.painter, ImVec2(x, r.Min.y + 23), TextAnchor::LeftCenter, values[k], 15,
+                   theme.plot_text, TextFamily::Monospace);
     }
     paint_line(f.painter, ImVec2(r.Min.x, r.Min.y + 32.5f), ImVec2(r.Max.x, r.Min.y + 32.5f), 1,
                theme.plot_grid);

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "common/saturate.hpp"
+#include "ostrel-dsp/level_db.hpp"
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
 #include "ostrel-ui/analysis/sample_history.hpp"
@@ -112,9 +113,17 @@ std::size_t scope_trigger(const SampleHistory& h, std::size_t n) {
 
 // --- Correlation ------------------------------------------------------------
 
-// 10^(x / 20) of a finite level, else 0; in 64 bits, where the squares of
-// any level a meter reports stay finite.
-double gain_of_db(float db) { return std::isfinite(db) ? std::pow(10.0, db / 20.0) : 0.0; }
+// 10^(x / 20) of a finite level above the floor, else 0 (the floor stands
+// for silence); in 64 bits, where the squares of any level a meter reports
+// stay finite.
+double gain_of_db(float db) {
+    return std::isfinite(db) && above_floor(db) ? std::pow(10.0, db / 20.0) : 0.0;
+}
+
+// Width is a share of mid and side; with both at the floor there is none.
+bool width_defined(const MeterSnapshot& s) {
+    return above_floor(s.rms_mid) || above_floor(s.rms_side);
+}
 
 double balance_of(const MeterSnapshot& s) {
     const double l = gain_of_db(s.rms_left), r = gain_of_db(s.rms_right);
@@ -276,7 +285,9 @@ void draw_correlation(ModulesState& state, const PanelContext& context) {
 
     const float width = std::clamp(d.width, 0.0f, 1.0f);
     const GaugeRow g2 = gauge_row(frame.rect, 2);
-    draw_gauge(p, t, g2, "Width", format_into(text, "{:.0f}%", 100.0f * width));
+    draw_gauge(p, t, g2, "Width",
+               width_defined(context.snapshot) ? format_into(text, "{:.0f}%", 100.0f * width)
+                                               : std::string_view("—"));
     const float h = std::max(g2.hw * width, 1.0f);
     paint_rect(p, ImRect(g2.xc - h, g2.y + 6.0f, g2.xc + h, g2.y + 16.0f), 2.0f, t.plot_trace);
 }

@@ -484,8 +484,8 @@ struct ReadingCase {
 
 TEST(Correlation, ConvergesToTheReadings) {
     const ReadingCase cases[] = {
-        {"nothing measured", stereo_snapshot(0, -kInf, -kInf, -kInf, -kInf), "+0.00", "+0.00",
-         "0%"},
+        {"nothing measured", stereo_snapshot(0, -kInf, -kInf, -kInf, -kInf), "+0.00", "+0.00", "—"},
+        {"silence at the floor", stereo_snapshot(0, -120, -120, -120, -120), "+0.00", "+0.00", "—"},
         {"left only", stereo_snapshot(1, -12, -120, -18, -18), "+1.00", "-1.00", "50%"},
         {"right louder", stereo_snapshot(0.8f, -20, -14, -16, -30), "+0.80", "+0.33", "4%"},
         {"out of phase", stereo_snapshot(-1, -12, -12, -120, -12), "-1.00", "+0.00", "100%"},
