@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <vector>
 
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-media/playback.hpp"
+#include "tests/support/float_wav.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace ostrel {
@@ -22,29 +22,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::uint32_t kRate = 48000;
 constexpr std::size_t kFrames = kRate * 3;
-
-void put(std::ofstream& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-// A 32-bit float WAV of interleaved stereo samples.
-void write_float_wav(const std::filesystem::path& p, const std::vector<float>& samples) {
-    std::ofstream out(p, std::ios::binary);
-    const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 4);
-    out << "RIFF";
-    put(out, 36 + data_bytes, 4);
-    out << "WAVEfmt ";
-    put(out, 16, 4);
-    put(out, 3, 2);  // IEEE float
-    put(out, 2, 2);
-    put(out, kRate, 4);
-    put(out, kRate * 8, 4);
-    put(out, 8, 2);
-    put(out, 32, 2);
-    out << "data";
-    put(out, data_bytes, 4);
-    out.write(reinterpret_cast<const char*>(samples.data()), data_bytes);
-}
 
 std::vector<float> tone() {
     std::vector<float> s(kFrames * 2);
@@ -119,8 +96,8 @@ TEST_P(NonFiniteFile, ReadsAsTheSameFileWithZerosInTheirPlace) {
         spoilt[i] = k.bad;
         zeros[i] = 0.0f;
     }
-    write_float_wav(dir.path() / "spoilt.wav", spoilt);
-    write_float_wav(dir.path() / "zeros.wav", zeros);
+    test::write_float_wav(dir.path() / "spoilt.wav", spoilt, 2, kRate);
+    test::write_float_wav(dir.path() / "zeros.wav", zeros, 2, kRate);
 
     const FileAnalysis got = analyze(dir.path() / "spoilt.wav");
     const FileAnalysis want = analyze(dir.path() / "zeros.wav");

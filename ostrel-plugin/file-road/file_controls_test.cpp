@@ -6,12 +6,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <thread>
+#include <variant>
 
 #include "ostrel-plugin/editor/editor_test_support.hpp"
 #include "ostrel-plugin/file-road/file_controls.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-ui/look/text_log.hpp"
+#include "tests/support/float_wav.hpp"
+#include "tests/support/log_capture.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace ostrel {
 namespace {
@@ -310,6 +315,27 @@ TEST_F(FileControls, LoadFileWithoutASessionBusSaysSoAndTheEditorRunsOn) {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(c.state().toast.has_value());
     EXPECT_THAT(c.state().toast->text, HasSubstr("file dialog failed: no session bus: "));
+}
+
+// The analysis names the samples that were not numbers in the log, beside
+// Track Info.
+TEST(AnalysisJob, LogsTheSamplesThatWereNotNumbers) {
+    test::TempDir dir;
+    std::vector<float> samples(48000, 0.25f);
+    samples[10] = std::numeric_limits<float>::quiet_NaN();
+    samples[20] = -std::numeric_limits<float>::infinity();
+    test::write_float_wav(dir.path() / "spoilt.wav", samples, 1, 48000);
+    test::LogCapture log("file_road");
+    Progress progress{0};
+    CancelFlag cancel{false};
+    AnalysisSlot slot;
+    analysis_job((dir.path() / "spoilt.wav").string(), cancel, progress, slot);
+    const AnalysisOutcome outcome = analysis_take(slot);
+    const auto* done = std::get_if<AnalysisOutcome::Done>(&outcome.value);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->analysis.non_finite_samples, 2u);
+    EXPECT_EQ(log.text(), "warning file_road: " + (dir.path() / "spoilt.wav").string() +
+                              ": 2 samples were not numbers and were read as silence\n");
 }
 
 TEST(FileControlTexts, DurationsAndPositions) {
