@@ -13,6 +13,7 @@
 
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-ui/layout/grid_packer.hpp"
+#include "ostrel-ui/testing/panel_test_input.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
 namespace ostrel {
@@ -453,6 +454,47 @@ TEST_F(PanelGrid, PanelsOutOfViewKeepTheirStateGoing) {
     for (const LoggedText& t : rig->log.entries) {
         EXPECT_NE(t.text, "short-term history");
         EXPECT_NE(t.text, "Peak");
+    }
+}
+
+// Texts whose rectangles share more than a sliver.
+bool overlap(const LoggedText& a, const LoggedText& b) {
+    constexpr float kSliver = 0.5f;
+    return std::min(a.rect.Max.x, b.rect.Max.x) - std::max(a.rect.Min.x, b.rect.Min.x) > kSliver &&
+           std::min(a.rect.Max.y, b.rect.Max.y) - std::max(a.rect.Min.y, b.rect.Min.y) > kSliver;
+}
+
+// The compact arrangement at the editor's narrowest columns and at wider
+// ones, with a signal and a target so that every readout shows a number,
+// with and without a loaded file: no text covers another.
+TEST_F(PanelGrid, CompactLayoutTextsDoNotOverlap) {
+    MeterEngine meter = meter_new(true, 0, 48000);
+    panel_fixture_feed(f, meter, two_tones_in_noise(4 * 48000, 48000));
+    f.target = streaming_target();
+    instance.layout = compact_layout();
+    for (const bool file : {false, true}) {
+        f.analysis = file ? std::optional(loaded_file()) : std::nullopt;
+        for (float width : {1430.0f, 1600.0f}) {
+            frame.region_size.x = width;
+            step();
+            step();
+            const std::vector<LoggedText>& texts = rig->log.entries;
+            // What gives way: a title is cut short, the Meter keeps its 0 dB label.
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const LoggedText& t) {
+                return t.text.ends_with("…") && t.size == kTitleSize &&
+                       std::string_view("Processing Advisor")
+                           .starts_with(std::string_view(t.text).substr(0, t.text.size() - 3));
+            })) << width;
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const LoggedText& t) {
+                return t.text == "0" && t.size == 8 && t.family == TextFamily::Monospace;
+            })) << width;
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                for (std::size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(overlap(texts[i], texts[j]))
+                        << width << (file ? " with a file" : "") << ": \"" << texts[i].text << "\" "
+                        << texts[i].rect.Min << "-" << texts[i].rect.Max << " and \""
+                        << texts[j].text << "\" " << texts[j].rect.Min << "-" << texts[j].rect.Max;
+        }
     }
 }
 

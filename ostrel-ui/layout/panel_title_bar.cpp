@@ -117,6 +117,22 @@ void apply_clicks(const TitleBarInput& in, const std::array<bool, kControlCount>
     if (clicked[Hide]) edits.hide = k;
 }
 
+// The title as far as it fits in `width`, ended with "…" where it was cut.
+std::string fitted_title(std::string_view name, float width) {
+    constexpr std::string_view kEllipsis = "…";
+    std::string cut(name);
+    if (text_size(cut, kTitleTextSize).x <= width) return cut;
+    while (!cut.empty()) {
+        // Drops the last character: its continuation bytes, then its lead.
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
+            cut.pop_back();
+        if (!cut.empty()) cut.pop_back();
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        if (text_size(cut + std::string(kEllipsis), kTitleTextSize).x <= width) break;
+    }
+    return cut + std::string(kEllipsis);
+}
+
 ImGuiID drag_handle_id(PanelKind kind) {
     ImGui::PushID("ostrel-title-drag");
     const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(kind));
@@ -148,12 +164,15 @@ void panel_title_bar(const TitleBarInput& in, std::optional<PanelKind>& dragged,
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImRect row(at, at + ImVec2(ImGui::GetContentRegionAvail().x, kTitleBarHeight));
     // The controls first: where the title reaches them, they take the pointer.
-    const float controls = panel_size_controls(in, row, edits) - kTitleControlsGap;
+    const float controls_left = panel_size_controls(in, row, edits);
+    const float controls = controls_left - kTitleControlsGap;
 
-    const std::string_view name = panel_kind_title(in.kind);
+    // A title that would run into the controls is cut short; the gap before
+    // them is the drag handle's margin and may take the title's last glyph.
+    const std::string name = fitted_title(panel_kind_title(in.kind), controls_left - row.Min.x);
     const float h = text_size(name, kTitleTextSize).y;
     ImGui::SetCursorScreenPos(ImVec2(row.Min.x, row.Min.y + (kTitleBarHeight - h) * 0.5f));
-    ImGui::PushClipRect(row.Min, ImVec2(controls, row.Max.y), true);
+    ImGui::PushClipRect(row.Min, ImVec2(controls_left, row.Max.y), true);
     text_label(name, kTitleTextSize, TextFamily::Proportional, in.theme.plot_label);
     ImGui::PopClipRect();
 

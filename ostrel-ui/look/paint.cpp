@@ -170,17 +170,21 @@ ImVec2 text_size(std::string_view text, float size, TextFamily family) {
     return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
+ImRect text_rect(ImVec2 at, TextAnchor anchor, std::string_view text, float size,
+                 TextFamily family) {
+    const ImVec2 extent = text_size(text, size, family);
+    const ImVec2 min = at - anchor_offset(anchor, extent);
+    return ImRect(min, min + extent);
+}
+
 ImRect paint_text(const Painter& p, ImVec2 at, TextAnchor anchor, std::string_view text, float size,
                   Color c, TextFamily family) {
     ImFont* font = text_font(family, size);
     if (!font) font = ImGui::GetFont();
-    const ImVec2 extent =
-        font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    const ImVec2 min = at - anchor_offset(anchor, extent);
-    const ImRect rect(min, min + extent);
+    const ImRect rect = text_rect(at, anchor, text, size, family);
     ClipScope clip(p);
     if (!clip.list) return rect;
-    clip.list->AddText(font, size, min, im_color(c), text.data(), text.data() + text.size());
+    clip.list->AddText(font, size, rect.Min, im_color(c), text.data(), text.data() + text.size());
     text_log_note(text, rect, family, size, c, TextOrigin::Painted);
     return rect;
 }

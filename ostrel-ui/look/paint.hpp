@@ -134,6 +134,10 @@ ImFont* text_font(TextFamily family, float size);
 // The laid-out size of one line of text in points.
 ImVec2 text_size(std::string_view text, float size, TextFamily family = TextFamily::Proportional);
 
+// The rect of one line of text whose anchor point lies at `at`.
+ImRect text_rect(ImVec2 at, TextAnchor anchor, std::string_view text, float size,
+                 TextFamily family = TextFamily::Proportional);
+
 // Paints one line of text so that its anchor point lies at `at`; takes no
 // layout space and is not wrapped. Returns the text's rect.
 ImRect paint_text(const Painter& p, ImVec2 at, TextAnchor anchor, std::string_view text, float size,

@@ -17,6 +17,7 @@
 #include "ostrel-ui/analysis/stretch_level.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/panels/label_lane.hpp"
 #include "ostrel-ui/panels/note_name.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/panels/panel_frame.hpp"
@@ -64,26 +65,30 @@ float plot_share(float db) {
 
 float level_y(const PlotArea& a, float db) { return a.bottom - plot_share(db) * a.height(); }
 
-// Horizontal lines from −12 dB down to −96 dB, labelled at label_x.
+// Horizontal lines from −12 dB down to −96 dB, labelled at label_x where
+// the plot is high enough.
 void paint_level_grid(const Painter& p, const PlotArea& a, float label_x, float step,
                       const Theme& t) {
+    LabelLane lane;
     for (float d = kTopGridDb; d >= kBottomDb; d -= step) {
         const float y = level_y(a, d);
         paint_line(p, ImVec2(a.left, y), ImVec2(a.right, y), 1.0f, t.plot_grid);
-        paint_text(p, ImVec2(label_x, y), TextAnchor::LeftCenter, fmt::format("{:.0f}", d),
-                   kAxisLabelSize, t.plot_label);
+        paint_lane_text(p, lane, ImVec2(label_x, y), TextAnchor::LeftCenter,
+                        fmt::format("{:.0f}", d), kAxisLabelSize, t.plot_label);
     }
 }
 
-// Vertical lines at the ticks up to the top frequency, labelled at label_y.
+// Vertical lines at the ticks up to the top frequency, labelled at label_y
+// where the plot is wide enough.
 void paint_frequency_grid(const Painter& p, const PlotArea& a, float label_y,
                           const FrequencyScale& scale, const Theme& t) {
+    LabelLane lane;
     for (const FrequencyTick& tick : kFrequencyTicks) {
         if (tick.hz > scale.top) continue;
         const float x = a.left + std::log(tick.hz / kLowestHz) / scale.lnr * a.width();
         paint_line(p, ImVec2(x, a.top), ImVec2(x, a.bottom), 1.0f, t.plot_grid);
-        paint_text(p, ImVec2(x, label_y), TextAnchor::CenterBottom, tick.text, kAxisLabelSize,
-                   t.plot_label);
+        paint_lane_text(p, lane, ImVec2(x, label_y), TextAnchor::CenterBottom, tick.text,
+                        kAxisLabelSize, t.plot_label);
     }
 }
 
@@ -169,7 +174,8 @@ std::string band_label(float hz) {
 }
 
 void paint_band(const Painter& p, const PlotArea& a, const ModulesState& s,
-                const FrequencyScale& scale, std::size_t b, float label_y, const Theme& t) {
+                const FrequencyScale& scale, std::size_t b, float label_y, LabelLane& labels,
+                const Theme& t) {
     const float bw = a.width() / static_cast<float>(kBandCount);
     const float x0 = a.left + bw * static_cast<float>(b);
     if (const float h = plot_share(s.bands[b]); h > 0) {
@@ -184,8 +190,8 @@ void paint_band(const Painter& p, const PlotArea& a, const ModulesState& s,
     }
     if (b % 2 == 0) {
         const float centre = (static_cast<float>(b) + 0.5f) / static_cast<float>(kBandCount);
-        paint_text(p, ImVec2(x0 + bw / 2.0f, label_y), TextAnchor::CenterBottom,
-                   band_label(frequency_at(scale, centre)), kBandLabelSize, t.plot_label);
+        paint_lane_text(p, labels, ImVec2(x0 + bw / 2.0f, label_y), TextAnchor::CenterBottom,
+                        band_label(frequency_at(scale, centre)), kBandLabelSize, t.plot_label);
     }
 }
 
@@ -217,8 +223,9 @@ void draw_spectrum_bars(ModulesState& s, const PanelContext& context) {
     const ImRect& r = frame.rect;
     const PlotArea a{r.Min.x + 24.0f, r.Max.x - 2.0f, r.Min.y + 2.0f, r.Max.y - 13.0f};
     paint_level_grid(frame.painter, a, r.Min.x + 2.0f, kBarsGridStepDb, t);
+    LabelLane labels;
     for (std::size_t b = 0; b < kBandCount; ++b)
-        paint_band(frame.painter, a, s, scale, b, r.Max.y - 1.0f, t);
+        paint_band(frame.painter, a, s, scale, b, r.Max.y - 1.0f, labels, t);
 }
 
 }  // namespace ostrel

@@ -125,21 +125,23 @@ TEST_F(FrequencyPanels, SpectrumAxesFollowTheTopFrequency) {
 struct WidthCase {
     float region_width;
     bool traces;
+    std::size_t labels;
 };
 
 // Below one point of plot width there are no columns: the grid stays, the
-// fill and the three traces go.
+// fill and the three traces go, and the frequency ticks, all at one x, keep
+// one label between them.
 TEST_F(FrequencyPanels, SpectrumNarrowerThanAPointDrawsOnlyTheGrid) {
     f.state->spectrum.fill(-30);
     f.state->spectrum_peak.fill(-20);
     f.state->spectrum_left.fill(-40);
     f.state->spectrum_right.fill(-50);
-    for (const WidthCase& c : {WidthCase{480, true}, WidthCase{28.5f, false}}) {
+    for (const WidthCase& c : {WidthCase{480, true, 16}, WidthCase{28.5f, false, 9}}) {
         frame.region_size = ImVec2(c.region_width, 200);
         draw(PanelKind::Spectrum);
         const ImDrawList* list = rig->region_list;
         EXPECT_FALSE(vertices_in(list, f.theme.plot_grid).empty()) << c.region_width;
-        EXPECT_EQ(painted(9).size(), 16u) << c.region_width;
+        EXPECT_EQ(painted(9).size(), c.labels) << c.region_width;
         for (Color trace : {at_alpha(f.theme.accent, 55), f.theme.plot_text_mid, f.theme.series1,
                             f.theme.series2})
             EXPECT_EQ(vertices_in(list, trace).empty(), !c.traces) << c.region_width;

@@ -8,6 +8,7 @@
 #include "common/saturate.hpp"
 #include "ostrel-dsp/level_db.hpp"
 #include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/panels/label_lane.hpp"
 
 namespace ostrel {
 namespace {
@@ -17,6 +18,12 @@ constexpr std::array<float, kMeterTicks.size()> kTickFracs{0.0f, 1.0f / 12.0f, 1
                                                            0.5f, 0.75f,        1.0f};
 
 constexpr float kBarGradientShare = 0.25f;  // of the bar's height, at its top
+
+constexpr float kTickLabelSize = 9.0f;
+constexpr float kHeaderInset = 6.0f;  // of each column's texts
+constexpr float kCaptionY = 8.0f, kCaptionSize = 10.0f;
+constexpr float kReadingY = 23.0f, kReadingSize = 15.0f;
+constexpr float kHeaderLineY = 32.5f;
 
 }  // namespace
 
@@ -34,6 +41,28 @@ float meter_frac(float db) noexcept {
 
 std::string meter_tick_label(float db) {
     return fmt::format("{}{}", db > 0 ? "+" : "", saturating_cast<std::int32_t>(db));
+}
+
+void paint_meter_tick_labels(const Painter& p, MeterSpan m, float x, const Theme& theme) {
+    LabelLane lane;
+    for (auto d = kMeterTicks.rbegin(); d != kMeterTicks.rend(); ++d)
+        paint_lane_text(p, lane, ImVec2(x, m.y(*d)), TextAnchor::LeftCenter, meter_tick_label(*d),
+                        kTickLabelSize, theme.plot_label);
+}
+
+void paint_reading_header(const Painter& p, const ImRect& rect,
+                          std::span<const HeaderColumn> columns, const Theme& theme) {
+    const float cw = rect.GetWidth() / static_cast<float>(columns.size());
+    LabelLane captions{rect, std::nullopt}, readings{rect, std::nullopt};
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const float x = rect.Min.x + kHeaderInset + static_cast<float>(k) * cw;
+        paint_lane_text(p, captions, ImVec2(x, rect.Min.y + kCaptionY), TextAnchor::LeftCenter,
+                        columns[k].caption, kCaptionSize, theme.plot_label);
+        paint_lane_text(p, readings, ImVec2(x, rect.Min.y + kReadingY), TextAnchor::LeftCenter,
+                        columns[k].reading, kReadingSize, columns[k].color, TextFamily::Monospace);
+    }
+    const float line_y = rect.Min.y + kHeaderLineY;
+    paint_line(p, ImVec2(rect.Min.x, line_y), ImVec2(rect.Max.x, line_y), 1, theme.plot_grid);
 }
 
 void meter_bar(const Painter& p, ImRect r, const Theme& theme, std::uint8_t alpha) {

@@ -1,18 +1,20 @@
 #pragma once
 // What the level panels share: the meter scale from +6 to −96 dB with its
-// ticks, the level bar, the rule by which a bar's smoothed value and hold
-// follow the meter's raw readings, and the texts of readings.
+// ticks and their labels, the header of readings, the level bar, the rule by which a bar's smoothed
+// value and hold follow the meter's raw readings, and the texts of readings.
 //
 // The scale maps NaN and infinities to finite positions and the bar refuses
 // NaN edges, so a bad reading never puts a non-finite coordinate on the
 // painter.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ostrel-ui/look/color.hpp"
 #include "ostrel-ui/look/paint.hpp"
 
 namespace ostrel {
@@ -37,6 +39,24 @@ struct MeterSpan {
 
 // A tick's label: "+6", "0", "-12".
 std::string meter_tick_label(float db);
+
+// The labels of kMeterTicks at x, each at the height of its tick. Where the
+// meter is too short for all of them, they are placed from the bottom up and
+// one that would overlap the last placed is left out.
+void paint_meter_tick_labels(const Painter& p, MeterSpan m, float x, const Theme& theme);
+
+// One column of the Loudness and Levels headers: a caption over a reading.
+struct HeaderColumn {
+    const char* caption;
+    std::string reading;
+    Color color;  // the reading's
+};
+
+// The header over the top of `rect`: the columns side by side, each
+// rect width / count wide, and a line below them. A caption or reading that
+// would run into the one before it or past the rect is left out.
+void paint_reading_header(const Painter& p, const ImRect& rect,
+                          std::span<const HeaderColumn> columns, const Theme& theme);
 
 // One level bar over r at alpha a: accent2 at its top brightening down to
 // accent over its upper quarter, accent below. Nothing when r is at most 0.5

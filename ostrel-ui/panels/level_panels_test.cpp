@@ -250,12 +250,20 @@ TEST_F(LevelPanels, LoudnessHistoryDrawsGapsAtTheFloor) {
     }
 }
 
-// A panel too narrow for the history draws neither it nor its caption.
+// A panel too narrow for the history draws neither it nor its caption; a
+// history narrower than its caption is drawn without it.
 TEST_F(LevelPanels, LoudnessHistoryNeedsMoreThanTwentyPoints) {
-    for (float width : {150.0f, 151.0f}) {
-        frame.region_size = ImVec2(width, 320);
+    struct Case {
+        float width;
+        bool history, caption;
+    };
+    for (const Case& c : {Case{150, false, false}, Case{151, true, false}, Case{260, true, true}}) {
+        frame.region_size = ImVec2(c.width, 320);
         draw(PanelKind::Loudness);
-        EXPECT_EQ(find_text(rig->log, "short-term history") != nullptr, width > 150) << width;
+        const float hx = kMin.x + 126;
+        EXPECT_EQ(colour_box(list(), f.theme.plot_label_strong, hx - 1).has_value(), c.history)
+            << c.width;
+        EXPECT_EQ(find_text(rig->log, "short-term history") != nullptr, c.caption) << c.width;
     }
 }
 

@@ -60,15 +60,9 @@ std::uint64_t overs_total(const MeterSnapshot& s) {
     return s.overs_left > most - s.overs_right ? most : s.overs_left + s.overs_right;
 }
 
-struct HeaderValue {
-    const char* caption;
-    std::string text;
-    Color color;
-};
-
 void draw_header(const PanelFrame& f, const Theme& theme, const MeterSnapshot& s) {
     const std::uint64_t overs = overs_total(s);
-    const HeaderValue values[] = {
+    const HeaderColumn columns[] = {
         {"TP", reading_text(s.true_peak_max),
          s.true_peak_max > kDangerPeak ? theme.series_danger : theme.plot_text},
         // std::fmax ignores a NaN side.
@@ -77,26 +71,14 @@ void draw_header(const PanelFrame& f, const Theme& theme, const MeterSnapshot& s
         {"PLR", reading_text(s.plr), theme.plot_text},
         {"OVERS", fmt::format("{}", overs), overs > 0 ? theme.series_danger : theme.plot_text},
     };
-    const ImRect& r = f.rect;
-    const float cw = r.GetWidth() / 5;
-    for (int k = 0; k < 5; ++k) {
-        const float x = r.Min.x + 6 + static_cast<float>(k) * cw;
-        paint_text(f.painter, ImVec2(x, r.Min.y + 8), TextAnchor::LeftCenter, values[k].caption, 10,
-                   theme.plot_label);
-        paint_text(f.painter, ImVec2(x, r.Min.y + 23), TextAnchor::LeftCenter, values[k].text, 15,
-                   values[k].color, TextFamily::Monospace);
-    }
-    paint_line(f.painter, ImVec2(r.Min.x, r.Min.y + 32.5f), ImVec2(r.Max.x, r.Min.y + 32.5f), 1,
-               theme.plot_grid);
+    paint_reading_header(f.painter, f.rect, columns, theme);
 }
 
 void draw_scale(const PanelFrame& f, const Theme& theme, MeterSpan m, float ceiling) {
     const float x0 = f.rect.Min.x + kMeterLeft, x1 = f.rect.Min.x + kMeterRight;
-    for (float d : kMeterTicks) {
+    for (float d : kMeterTicks)
         paint_line(f.painter, ImVec2(x0, m.y(d)), ImVec2(x1, m.y(d)), 1, theme.plot_grid);
-        paint_text(f.painter, ImVec2(f.rect.Min.x + 2, m.y(d)), TextAnchor::LeftCenter,
-                   meter_tick_label(d), 9, theme.plot_label);
-    }
+    paint_meter_tick_labels(f.painter, m, f.rect.Min.x + 2, theme);
     paint_line(f.painter, ImVec2(x0, m.y(0)), ImVec2(x1, m.y(0)), 1, theme.plot_grid_strong);
     paint_dashed_line(f.painter, ImVec2(x0, m.y(ceiling)), ImVec2(x1, m.y(ceiling)), 1,
                       theme.plot_label_strong, 4, 3);

@@ -10,6 +10,7 @@
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
 #include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/panels/label_lane.hpp"
 #include "ostrel-ui/panels/level_meter.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/panels/panel_frame.hpp"
@@ -46,20 +47,14 @@ void smooth_and_hold(LoudnessDisplay& d, const MeterSnapshot& s, float dt) {
 float loudness_target(const ReferenceTarget* t) { return t && t->lufs ? *t->lufs : kDefaultTarget; }
 
 void draw_header(const PanelFrame& f, const Theme& theme, const MeterSnapshot& s) {
-    const ImRect& r = f.rect;
-    const float cw = r.GetWidth() * 0.25f;
-    const char* captions[] = {"M", "S", "I", "LRA"};
-    const std::string values[] = {loudness_text(s.momentary), loudness_text(s.short_term),
-                                  loudness_text(s.integrated), reading_text(s.loudness_range)};
-    for (int k = 0; k < 4; ++k) {
-        const float x = r.Min.x + 6 + static_cast<float>(k) * cw;
-        paint_text(f.painter, ImVec2(x, r.Min.y + 8), TextAnchor::LeftCenter, captions[k], 10,
-                   theme.plot_label);
-        paint_text(f.painter, ImVec2(x, r.Min.y + 23), TextAnchor::LeftCenter, values[k], 15,
-                   theme.plot_text, TextFamily::Monospace);
-    }
-    paint_line(f.painter, ImVec2(r.Min.x, r.Min.y + 32.5f), ImVec2(r.Max.x, r.Min.y + 32.5f), 1,
-               theme.plot_grid);
+    const Color c = theme.plot_text;
+    const HeaderColumn columns[] = {
+        {"M", loudness_text(s.momentary), c},
+        {"S", loudness_text(s.short_term), c},
+        {"I", loudness_text(s.integrated), c},
+        {"LRA", reading_text(s.loudness_range), c},
+    };
+    paint_reading_header(f.painter, f.rect, columns, theme);
 }
 
 void draw_scale(const PanelFrame& f, const Theme& theme, MeterSpan m, float target) {
@@ -67,9 +62,8 @@ void draw_scale(const PanelFrame& f, const Theme& theme, MeterSpan m, float targ
     for (float d : kMeterTicks) {
         paint_line(f.painter, ImVec2(x0 + kMeterLeft, m.y(d)), ImVec2(x0 + kMeterRight, m.y(d)), 1,
                    theme.plot_grid);
-        paint_text(f.painter, ImVec2(x0 + 2, m.y(d)), TextAnchor::LeftCenter, meter_tick_label(d),
-                   9, theme.plot_label);
     }
+    paint_meter_tick_labels(f.painter, m, x0 + 2, theme);
     paint_dashed_line(f.painter, ImVec2(x0 + kMeterLeft, m.y(target)),
                       ImVec2(x0 + kMeterRight, m.y(target)), 1, theme.plot_label_strong, 4, 3);
 }
@@ -117,8 +111,9 @@ void draw_history(const PanelFrame& f, const Theme& theme, MeterSpan m, float ta
         }
         paint_polyline(p, std::span(points.data(), ring.size()), 1.25f, theme.plot_trace);
     }
-    paint_text(p, ImVec2(hx + 4, m.top + 8), TextAnchor::LeftCenter, "short-term history", 9,
-               theme.plot_label);
+    LabelLane inside_history{ImRect(hx, m.top, hx + hw, m.bottom()), std::nullopt};
+    paint_lane_text(p, inside_history, ImVec2(hx + 4, m.top + 8), TextAnchor::LeftCenter,
+                    "short-term history", 9, theme.plot_label);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
 #include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/panels/label_lane.hpp"
 #include "ostrel-ui/panels/level_meter.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/panels/panel_frame.hpp"
@@ -34,12 +35,18 @@ struct Channel {
     const char* caption;
 };
 
+// The labels go from the bottom up, so that on a short meter 0 dB keeps its
+// label and +6 gives way.
 void draw_ticks(const PanelFrame& f, const Theme& theme, const Plot& p) {
     for (float d : kTicks) {
         paint_line(f.painter, ImVec2(p.left, p.y(d)), ImVec2(p.right, p.y(d)), 1,
                    d == 0 ? theme.grid_strong : theme.grid);
-        paint_text(f.painter, ImVec2(f.rect.Min.x + 2, p.y(d)), TextAnchor::LeftCenter,
-                   meter_tick_label(d), 8, theme.text_faint, TextFamily::Monospace);
+    }
+    LabelLane labels;
+    for (auto d = std::rbegin(kTicks); d != std::rend(kTicks); ++d) {
+        paint_lane_text(f.painter, labels, ImVec2(f.rect.Min.x + 2, p.y(*d)),
+                        TextAnchor::LeftCenter, meter_tick_label(*d), 8, theme.text_faint,
+                        TextFamily::Monospace);
     }
 }
 

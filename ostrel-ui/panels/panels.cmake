@@ -1,11 +1,13 @@
 # panels/: one drawing function per panel kind (panels.hpp), chosen by
 # draw_module, one source per panel or family, and what several panels share:
-# the plot frame, the level meter's scale, the file panels' blocks, the
-# spectrogram's colours and note names. A panel draws into the region it is
-# given from PanelContext and analysis/; it includes analysis/ and look/.
+# the plot frame, the lanes that keep labels apart, the level meter's scale,
+# the file panels' blocks, the spectrogram's colours and note names. A panel
+# draws into the region it is given from PanelContext and analysis/; it
+# includes analysis/ and look/.
 target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/draw_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/panel_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/label_lane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frequency_panels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/note_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spectrogram_colourise.cpp

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/stereo_frame.hpp"
+#include "ostrel-media/file_analysis.hpp"
 #include "ostrel-targets/reference_target.hpp"
 
 namespace ostrel {
@@ -15,5 +16,9 @@ std::vector<StereoFrame> two_tones_in_noise(std::size_t frames, double sample_ra
 
 // "Streaming -14": -14 LUFS, at most -1 dBTP.
 ReferenceTarget streaming_target();
+
+// A loaded track as the file analysis makes it: 3:30 of music whose
+// loudness and peaks swell twice.
+FileAnalysis loaded_file();
 
 }  // namespace ostrel

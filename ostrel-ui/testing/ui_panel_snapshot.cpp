@@ -162,40 +162,6 @@ void play_grid(PanelRig& rig, PanelFixture& fixture, MeterEngine& meter, Instanc
     }
 }
 
-// A loaded track as the file analysis makes it: 3:30 of music whose
-// loudness and peaks swell twice, played to 60 %.
-FileAnalysis loaded_file() {
-    FileAnalysis a;
-    a.name = "northern-lights.flac";
-    a.path = "/music/northern-lights.flac";
-    a.codec = "FLAC";
-    a.title = "Northern Lights";
-    a.artist = "The Snapshot Band";
-    a.bits_per_sample = 24;
-    a.duration = 210.4;
-    a.file_size = 31457280;
-    a.bitrate_kbps = 1196;
-    a.integrated = -12.6;
-    a.loudness_range = 7.2;
-    a.true_peak_left = a.true_peak_max = -0.7f;
-    a.true_peak_right = -0.9f;
-    a.sample_peak = -0.8f;
-    a.rms = -13.9f;
-    a.crest = 13.1f;
-    a.plr = 11.9f;
-    a.sample_rate = 48000;
-    a.channels = 2;
-    for (std::size_t k = 0; k < kMaxAnalysisPoints; ++k) {
-        const double x = static_cast<double>(k) / kMaxAnalysisPoints;
-        const double swell = std::sin(x * 2 * std::numbers::pi * 2 - 1.2);
-        const double wobble = 1.5 * std::sin(static_cast<double>(k) * 0.37);
-        const auto loudness = static_cast<float>(-15 + 5 * swell + wobble);
-        a.points.push_back(
-            {x * a.duration, loudness, std::min(loudness + 11, -0.7f), loudness - 2});
-    }
-    return a;
-}
-
 // Every shape of the drawing vocabulary once, with the anchors of texts
 // marked by dots.
 void vocabulary_sheet(const Theme& t) {

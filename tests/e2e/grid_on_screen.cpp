@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -15,15 +16,26 @@ namespace {
 // Titles land on whole points: half a point of rounding each way, in pixels.
 constexpr float kSlackPoints = 1.0f;
 
+// A title as drawn: whole, or cut short with "…" where the size controls
+// leave it too little room.
+bool shows_title(const ScreenText& t, std::string_view title) {
+    constexpr std::string_view kEllipsis = "…";
+    if (t.text == title) return true;
+    const std::string_view text = t.text;
+    return text.ends_with(kEllipsis) &&
+           title.starts_with(text.substr(0, text.size() - kEllipsis.size()));
+}
+
 // The title of `kind` nearest to `x`, `y` (pixels); titles are drawn in the
 // body size of the proportional family.
 const ScreenText* title_near(const ScreenTexts& texts, PanelKind kind, float x, float y) {
     const ScreenText* best = nullptr;
     float best_d = std::numeric_limits<float>::infinity();
-    for (const ScreenText* t : texts.all(panel_kind_title(kind))) {
-        if (t->family != "proportional" || t->size != kBodyTextSize) continue;
-        const float d = std::hypot(t->rect.x0 - x, t->rect.y0 - y);
-        if (d < best_d) best = t, best_d = d;
+    for (const ScreenText& t : texts.texts) {
+        if (!shows_title(t, panel_kind_title(kind))) continue;
+        if (t.family != "proportional" || t.size != kBodyTextSize) continue;
+        const float d = std::hypot(t.rect.x0 - x, t.rect.y0 - y);
+        if (d < best_d) best = &t, best_d = d;
     }
     return best;
 }
