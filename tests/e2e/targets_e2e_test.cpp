@@ -340,13 +340,16 @@ TEST_F(TargetsE2E, ASavedPresetIsWrittenReLaysTheGridAfterCompactAndIsListedAfte
     // grid then fits in the window again. Each step waits for the one before
     // it to show.
     const Theme theme = theme_by_name("aurora");
-    const ScreenText* grid_label = first.find("GRID");
-    ASSERT_TRUE(grid_label);
-    ASSERT_TRUE(click_on(on_line_after(first, "6", *grid_label)));
+    ASSERT_TRUE(first.find("GRID"));
+    // The cell is clicked where the newest dump shows it: near the toolbar's
+    // right edge the GRID selector may move to the next line as the frames
+    // after the first settle their text sizes.
     ASSERT_TRUE(editor().texts_when([&](const ScreenTexts& t) {
         const ScreenText* g = t.find("GRID");
         const ScreenText* cell = g ? on_line_after(t, "6", *g) : nullptr;
-        return cell && cell->color == rgba_of(theme.text);
+        if (cell && cell->color == rgba_of(theme.text)) return true;
+        if (cell) click_on(cell);
+        return false;
     })) << "the column count is not 6";
     for (int rh = 96; rh >= 64; rh -= 8) {
         const auto now = editor().texts();
