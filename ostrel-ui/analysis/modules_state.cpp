@@ -86,13 +86,19 @@ void take_waterfall_row(ModulesState& s, const FrequencyScale& scale) {
     s.update_parity = static_cast<std::uint8_t>(p + 1);
     if (p % 2 == 0 || s.waterfall_frozen) return;
 
+    // Band k reads the bin at its centre, or the loudest of the bins it spans.
+    const auto band_edge = [&](float band) {
+        const float r = band / kWaterfallBands;
+        return s.waterfall_linear ? r * (scale.top - kLowestHz) + kLowestHz
+                                  : frequency_at(scale, r);
+    };
     const std::size_t h = s.waterfall_head;
     WaterfallLine& line = s.waterfall_ring[h];
     for (std::size_t k = 0; k < kWaterfallBands; ++k) {
-        const float r = (static_cast<float>(k) + 0.5f) / kWaterfallBands;
-        const float f =
-            s.waterfall_linear ? r * (scale.top - kLowestHz) + kLowestHz : frequency_at(scale, r);
-        line[k] = s.spectrum[frequency_bin(scale, f)];
+        const float band = static_cast<float>(k);
+        const BinRange covered = bins_between(scale, band_edge(band), band_edge(band + 1.0f));
+        const std::size_t centre = frequency_bin(scale, band_edge(band + 0.5f));
+        line[k] = stretch_level(s.spectrum, covered, centre);
     }
     s.waterfall_head = (h + 1) % kWaterfallRows;
     s.waterfall_filled = std::min<std::uint64_t>(s.waterfall_filled + 1, kWaterfallRows);

@@ -240,6 +240,24 @@ TEST(ModulesUpdate, LinearWaterfallSamplesEvenlyUpToTheTop) {
     }
 }
 
+// A waterfall band reads the bin at its centre or, where it spans several
+// bins, the loudest of them: a tone anywhere in the band shows in the row
+// at the level of its loudest bin, on the logarithmic and the linear axis.
+TEST(ModulesUpdate, WaterfallBandsShowTonesAcrossTheBand) {
+    for (bool linear : {false, true}) {
+        for (double hz : {60.0, 250.0, 1000.0, 3100.0, 7000.0, 12000.0, 17027.0}) {
+            SCOPED_TRACE(testing::Message() << hz << " Hz, " << (linear ? "linear" : "log"));
+            auto s = fresh_state();
+            s->waterfall_linear = linear;
+            const std::vector<StereoFrame> tone = sine(4096, hz, 0.1f);
+            for (int i = 0; i < 4; ++i) update(*s, tone);
+            const float peak = *std::max_element(s->spectrum.begin(), s->spectrum.end());
+            const WaterfallLine& row = s->pending_rows[s->pending_rows.size() - 1].levels;
+            EXPECT_EQ(*std::max_element(row.begin(), row.end()), normalised_level(peak));
+        }
+    }
+}
+
 TEST(ModulesUpdate, WaveformColumnsCarryOverBetweenUpdates) {
     auto s = fresh_state();
     std::vector<StereoFrame> ramp(300);
