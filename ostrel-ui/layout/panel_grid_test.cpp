@@ -457,11 +457,15 @@ TEST_F(PanelGrid, PanelsOutOfViewKeepTheirStateGoing) {
     }
 }
 
-// Texts whose rectangles share more than a sliver.
+// Texts whose rectangles share more than a sliver, or that stand side by
+// side with less than two points between them, so that they read as one.
+// Pieces of one text in several colours are drawn end to end, touching.
 bool overlap(const LoggedText& a, const LoggedText& b) {
-    constexpr float kSliver = 0.5f;
-    return std::min(a.rect.Max.x, b.rect.Max.x) - std::max(a.rect.Min.x, b.rect.Min.x) > kSliver &&
-           std::min(a.rect.Max.y, b.rect.Max.y) - std::max(a.rect.Min.y, b.rect.Min.y) > kSliver;
+    constexpr float kSliver = 0.5f, kGap = 2.0f, kTouching = 0.01f;
+    const float x = std::min(a.rect.Max.x, b.rect.Max.x) - std::max(a.rect.Min.x, b.rect.Min.x);
+    const float y = std::min(a.rect.Max.y, b.rect.Max.y) - std::max(a.rect.Min.y, b.rect.Min.y);
+    const bool run_together = x > -kGap && std::abs(x) > kTouching;
+    return y > kSliver && (x > kSliver || run_together);
 }
 
 // The compact arrangement at the editor's narrowest columns and at wider

@@ -13,6 +13,7 @@
 #include "ostrel-ui/analysis/modules_state.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/panels/label_lane.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/panels/panel_frame.hpp"
 #include "ostrel-ui/panels/panels.hpp"
@@ -68,8 +69,10 @@ void draw_bit_monitor(ModulesState& state, const PanelContext& context) {
                        fmt::format("{}", k + 1), 9, theme.plot_label);
         }
     }
-    paint_text(f.painter, ImVec2(r.Min.x + 2, r.Max.y - 6), TextAnchor::LeftCenter,
-               "decoded signal — meaningful for lossless/PCM only", 9, theme.plot_label);
+    // Left out where the panel is too narrow for all of it.
+    LabelLane note{f.painter.clip, std::nullopt};
+    paint_lane_text(f.painter, note, ImVec2(r.Min.x + 2, r.Max.y - 6), TextAnchor::LeftCenter,
+                    "decoded signal — meaningful for lossless/PCM only", 9, theme.plot_label);
 }
 
 }  // namespace ostrel

@@ -14,6 +14,8 @@ namespace ostrel {
 namespace {
 
 constexpr float kGaugeSweepDegrees = 240.0f;
+// A row may reach this far past the bottom: text rects carry line spacing.
+constexpr float kRowSlack = 0.5f;
 constexpr float kGaugeStartDegrees = 150.0f;
 
 std::optional<float> finite_or_none(std::optional<float> v) {
@@ -37,6 +39,10 @@ void info_rows(const Theme& theme, std::span<const InfoRow> rows) {
     const Painter p = painter_for(block);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const float y = block.Min.y + kInfoRowHeight * static_cast<float>(i) + kInfoRowHeight / 2;
+        // The rows the panel has no room for are left out, not cut in half.
+        const ImRect name =
+            text_rect(ImVec2(block.Min.x, y), TextAnchor::LeftCenter, rows[i].name, kInfoTextSize);
+        if (name.Max.y > p.clip.Max.y + kRowSlack) break;
         paint_text(p, ImVec2(block.Min.x, y), TextAnchor::LeftCenter, rows[i].name, kInfoTextSize,
                    theme.plot_label);
         paint_text(p, ImVec2(block.Min.x + kInfoValueOffset, y), TextAnchor::LeftCenter,

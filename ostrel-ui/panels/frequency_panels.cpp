@@ -69,7 +69,7 @@ float level_y(const PlotArea& a, float db) { return a.bottom - plot_share(db) * 
 // the plot is high enough.
 void paint_level_grid(const Painter& p, const PlotArea& a, float label_x, float step,
                       const Theme& t) {
-    LabelLane lane;
+    LabelLane lane{p.clip, std::nullopt};
     for (float d = kTopGridDb; d >= kBottomDb; d -= step) {
         const float y = level_y(a, d);
         paint_line(p, ImVec2(a.left, y), ImVec2(a.right, y), 1.0f, t.plot_grid);
@@ -82,7 +82,7 @@ void paint_level_grid(const Painter& p, const PlotArea& a, float label_x, float 
 // where the plot is wide enough.
 void paint_frequency_grid(const Painter& p, const PlotArea& a, float label_y,
                           const FrequencyScale& scale, const Theme& t) {
-    LabelLane lane;
+    LabelLane lane{p.clip, std::nullopt};
     for (const FrequencyTick& tick : kFrequencyTicks) {
         if (tick.hz > scale.top) continue;
         const float x = a.left + std::log(tick.hz / kLowestHz) / scale.lnr * a.width();
@@ -223,7 +223,7 @@ void draw_spectrum_bars(ModulesState& s, const PanelContext& context) {
     const ImRect& r = frame.rect;
     const PlotArea a{r.Min.x + 24.0f, r.Max.x - 2.0f, r.Min.y + 2.0f, r.Max.y - 13.0f};
     paint_level_grid(frame.painter, a, r.Min.x + 2.0f, kBarsGridStepDb, t);
-    LabelLane labels;
+    LabelLane labels{frame.painter.clip, std::nullopt};
     for (std::size_t b = 0; b < kBandCount; ++b)
         paint_band(frame.painter, a, s, scale, b, r.Max.y - 1.0f, labels, t);
 }

@@ -5,12 +5,15 @@
 namespace ostrel {
 namespace {
 
-// Rects that touch, or share less than this, count as clear of each other:
-// text rects carry the font's line spacing above and below the glyphs.
+// Rects that share less than this count as clear of each other: text
+// rects carry the font's line spacing above and below the glyphs.
 constexpr float kSliver = 0.5f;
+// Side by side, labels need this much space between them, or two numbers
+// read as one.
+constexpr float kGapX = 3.0f;
 
 bool overlapping(const ImRect& a, const ImRect& b) {
-    return std::min(a.Max.x, b.Max.x) - std::max(a.Min.x, b.Min.x) > kSliver &&
+    return std::min(a.Max.x, b.Max.x) - std::max(a.Min.x, b.Min.x) > -kGapX &&
            std::min(a.Max.y, b.Max.y) - std::max(a.Min.y, b.Min.y) > kSliver;
 }
 

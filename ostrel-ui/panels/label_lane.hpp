@@ -1,9 +1,10 @@
 #pragma once
 // Labels along one axis or one row of a panel with too little room for all
 // of them. A label is painted only where its rect stays clear of the label
-// painted last through the same lane (and inside the lane's bounds, when it
-// has any), so that a small panel shows fewer labels rather than labels over
-// one another. Labels go through a lane in the order of their axis.
+// painted last through the same lane, with a few points between them side
+// by side (and inside the lane's bounds, when it has any), so that a small
+// panel shows fewer labels rather than labels over or against one another.
+// Labels go through a lane in the order of their axis.
 #include <optional>
 #include <string_view>
 

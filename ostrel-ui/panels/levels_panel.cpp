@@ -13,6 +13,7 @@
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
 #include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/panels/label_lane.hpp"
 #include "ostrel-ui/panels/level_meter.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/panels/panel_frame.hpp"
@@ -104,8 +105,10 @@ void draw_bar(const PanelFrame& f, const Theme& theme, MeterSpan m, std::size_t 
         const Color c = hold > kDangerPeak ? theme.plot_danger : theme.plot_text_mid;
         paint_rect(p, ImRect(x0, m.y(hold) - 1, x1, m.y(hold) + 1), 0, c);
     }
-    paint_text(p, ImVec2(x0 + kBarWidth / 2, m.bottom() + 8), TextAnchor::CenterCenter,
-               kCaptions[i], 10, theme.plot_label);
+    // Left out where the meter reaches the panel's bottom.
+    LabelLane caption{p.clip, std::nullopt};
+    paint_lane_text(p, caption, ImVec2(x0 + kBarWidth / 2, m.bottom() + 8),
+                    TextAnchor::CenterCenter, kCaptions[i], 10, theme.plot_label);
 }
 
 }  // namespace

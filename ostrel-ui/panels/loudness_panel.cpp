@@ -89,8 +89,10 @@ void draw_bar(const PanelFrame& f, const Theme& theme, MeterSpan m, float x0, co
     if (std::isfinite(b.hold)) {
         paint_rect(p, ImRect(x0, m.y(b.hold) - 1, x1, m.y(b.hold) + 1), 0, theme.plot_text_mid);
     }
-    paint_text(p, ImVec2(x0 + kBarWidth / 2, m.bottom() + 9), TextAnchor::CenterCenter, b.caption,
-               10, theme.plot_label);
+    // Left out where the meter reaches the panel's bottom.
+    LabelLane caption{p.clip, std::nullopt};
+    paint_lane_text(p, caption, ImVec2(x0 + kBarWidth / 2, m.bottom() + 9),
+                    TextAnchor::CenterCenter, b.caption, 10, theme.plot_label);
 }
 
 void draw_history(const PanelFrame& f, const Theme& theme, MeterSpan m, float target,
