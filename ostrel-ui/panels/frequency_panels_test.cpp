@@ -129,14 +129,14 @@ struct WidthCase {
 };
 
 // Below one point of plot width there are no columns: the grid stays, the
-// fill and the three traces go, and the frequency ticks, all at one x by the
-// panel's right edge, have no room for their labels.
+// fill and the three traces go, and the frequency ticks, all at one x, keep
+// one label between them.
 TEST_F(FrequencyPanels, SpectrumNarrowerThanAPointDrawsOnlyTheGrid) {
     f.state->spectrum.fill(-30);
     f.state->spectrum_peak.fill(-20);
     f.state->spectrum_left.fill(-40);
     f.state->spectrum_right.fill(-50);
-    for (const WidthCase& c : {WidthCase{480, true, 16}, WidthCase{28.5f, false, 8}}) {
+    for (const WidthCase& c : {WidthCase{480, true, 16}, WidthCase{28.5f, false, 9}}) {
         frame.region_size = ImVec2(c.region_width, 200);
         draw(PanelKind::Spectrum);
         const ImDrawList* list = rig->region_list;

@@ -17,8 +17,12 @@ bool overlapping(const ImRect& a, const ImRect& b) {
            std::min(a.Max.y, b.Max.y) - std::max(a.Min.y, b.Min.y) > kSliver;
 }
 
+// A text rect reaches past its first and last glyphs' ink by their side
+// bearings: that much of it may stand beyond the bounds.
+constexpr float kBearingX = 2.0f;
+
 bool inside(const ImRect& r, const ImRect& bounds) {
-    return r.Min.x >= bounds.Min.x - kSliver && r.Max.x <= bounds.Max.x + kSliver &&
+    return r.Min.x >= bounds.Min.x - kBearingX && r.Max.x <= bounds.Max.x + kBearingX &&
            r.Min.y >= bounds.Min.y - kSliver && r.Max.y <= bounds.Max.y + kSliver;
 }
 
