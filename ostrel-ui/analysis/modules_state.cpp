@@ -72,12 +72,14 @@ float row_share(float k) { return k * (-1.0f / kSpectrogramHeight) + 1.0f; }
 // Row k reads the bin at its centre, or the loudest of the bins it spans.
 void push_spectrogram_column(ModulesState& s, const FrequencyScale& scale) {
     SpectrogramColumn& column = s.pending_columns.push();
+    float upper = frequency_at(scale, row_share(0.0f));
     for (std::size_t k = 0; k < kSpectrogramHeight; ++k) {
         const float row = static_cast<float>(k);
-        const BinRange covered = bins_between(scale, frequency_at(scale, row_share(row + 1.0f)),
-                                              frequency_at(scale, row_share(row)));
+        const float lower = frequency_at(scale, row_share(row + 1.0f));
         const std::size_t centre = frequency_bin(scale, frequency_at(scale, row_share(row + 0.5f)));
-        column[k] = normalised_level(stretch_level(s.spectrum, covered, centre));
+        column[k] =
+            normalised_level(stretch_level(s.spectrum, bins_between(scale, lower, upper), centre));
+        upper = lower;
     }
 }
 

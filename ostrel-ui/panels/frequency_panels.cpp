@@ -95,6 +95,7 @@ void paint_frequency_grid(const Painter& p, const PlotArea& a, float label_y,
 // Reused from frame to frame: drawing the traces allocates only when the
 // plot grows wider than ever before.
 struct TraceScratch {
+    std::vector<float> edges;       // the frequency where each column starts, and the top
     std::vector<BinRange> columns;  // the bins under each column
     std::vector<BinRange> fill;     // the bins under each two-column fill quad
     std::vector<ImVec2> points;
@@ -109,9 +110,10 @@ TraceScratch& trace_scratch() {
 // the next; a fill quad spans two columns.
 void column_bins(TraceScratch& scratch, const FrequencyScale& scale, std::size_t n) {
     const float count = static_cast<float>(n);
-    const auto edge = [&](std::size_t i) {
-        return frequency_at(scale, static_cast<float>(std::min(i, n)) / count);
-    };
+    scratch.edges.resize(n + 1);
+    for (std::size_t i = 0; i <= n; ++i)
+        scratch.edges[i] = frequency_at(scale, static_cast<float>(i) / count);
+    const auto edge = [&](std::size_t i) { return scratch.edges[std::min(i, n)]; };
     scratch.columns.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         scratch.columns[i] = bins_between(scale, edge(i), edge(i + 1));
