@@ -2,10 +2,12 @@
 // Test signals synthesised at test time for the conformance suites: stereo
 // sine steps at a level per step, and seeded band-limited noise. Interleaved.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "ostrel-dsp/meter.hpp"
@@ -68,9 +70,18 @@ inline std::vector<double> band_limited_noise(std::size_t frames, double cutoff,
     return out;
 }
 
+// In blocks of 960 frames, as an audio callback hands them over.
 inline void feed(MeterEngine& m, const double* interleaved, std::size_t frames) {
-    for (std::size_t i = 0; i < frames; ++i)
-        meter_process_frame(m, interleaved[2 * i], interleaved[2 * i + 1]);
+    constexpr std::size_t kBlock = 960;
+    std::array<double, kBlock> left, right;
+    for (std::size_t at = 0; at < frames; at += kBlock) {
+        const std::size_t n = std::min(kBlock, frames - at);
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = interleaved[2 * (at + i)];
+            right[i] = interleaved[2 * (at + i) + 1];
+        }
+        meter_process_block(m, std::span(left).first(n), std::span(right).first(n));
+    }
 }
 
 inline void feed(MeterEngine& m, const std::vector<double>& interleaved) {

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "ostrel-dsp/lanes.hpp"
+#include "ostrel-dsp/simd_path.hpp"
 #include "ostrel-dsp/window_length.hpp"
 
 namespace ostrel {
@@ -13,19 +15,9 @@ namespace {
 
 constexpr std::size_t kLeft = 0, kRight = 1, kMid = 2, kSide = 3;
 
-inline void peak_decay_update(PeakDecay& p, double v) noexcept {
-    if (p.value < v) {
-        p.value = v;
-    } else {
-        p.value *= p.coefficient;
-    }
+double rms_db(const MeanSquare& m) noexcept {
+    return m.value > 0 ? level_db(std::sqrt(m.value)) : -120.0;
 }
-
-inline void mean_square_update(MeanSquare& m, double x) noexcept {
-    m.value = m.value + (x * x - m.value) * m.coefficient;
-}
-
-double rms_db(const MeanSquare& m) noexcept { return level_db(std::sqrt(m.value)); }
 
 void close_correlation_window(MeterEngine& m) noexcept {
     const double p = m.sum_ll * m.sum_rr;
@@ -81,6 +73,7 @@ MeterEngine meter_new(bool histogram_mode, std::size_t history_len, double sampl
     m.snapshots.slots.fill(initial_meter_snapshot());
     m.snapshots.read_index = 0;
     m.channels = 2;
+    m.simd_path = simd_path_of_cpu();
     meter_reset(m, sample_rate);
     return m;
 }
@@ -111,44 +104,180 @@ void meter_reset(MeterEngine& m, double fs) noexcept {
     m.snapshots.count = 0;
 }
 
-void meter_process_frame(MeterEngine& m, double left, double right) noexcept {
-    if (std::fabs(left) >= 1.0) m.overs_left += 1;
-    if (std::fabs(right) >= 1.0) m.overs_right += 1;
+namespace {
 
-    const double tp_left = true_peak_process(m.true_peak[kLeft], left);
-    const double tp_right = true_peak_process(m.true_peak[kRight], right);
-    if (tp_left > m.true_peak_max_left) m.true_peak_max_left = tp_left;
-    if (tp_right > m.true_peak_max_right) m.true_peak_max_right = tp_right;
-    peak_decay_update(m.true_peak_hold[kLeft], tp_left);
-    peak_decay_update(m.true_peak_hold[kRight], tp_right);
+// The readings that run on from frame to frame, in lanes, for the frames
+// between two events (a closed loudness block or correlation window, a
+// snapshot): loaded from the engine before them and stored after.
+struct RunningLanes {
+    // Left and right, then mid and side: the mean squares and the sample peaks.
+    Lanes2 mean_square[2];
+    Lanes2 mean_square_coefficient[2];
+    Lanes2 peak[2];
+    Lanes2 peak_coefficient[2];
+    Lanes2 true_peak_hold;
+    Lanes2 true_peak_hold_coefficient;
+    Lanes2 true_peak_max;
+    Lanes2 k_sum;  // the open loudness block's sums
+    double sum_lr;
+    Lanes2 sum_squares;  // L², R²
+};
 
-    const double k_left = k_weighting_process(m.k_weighting[kLeft], left);
-    const double k_right = k_weighting_process(m.k_weighting[kRight], right);
-    loudness_add(m.loudness, k_left * k_left, k_right * k_right);
+void load_running(const MeterEngine& m, RunningLanes& r) noexcept {
+    const auto& ms = m.mean_square;
+    r.mean_square[0] = Lanes2{ms[kLeft].value, ms[kRight].value};
+    r.mean_square[1] = Lanes2{ms[kMid].value, ms[kSide].value};
+    r.mean_square_coefficient[0] = Lanes2{ms[kLeft].coefficient, ms[kRight].coefficient};
+    r.mean_square_coefficient[1] = Lanes2{ms[kMid].coefficient, ms[kSide].coefficient};
+    const auto& sp = m.sample_peak;
+    r.peak[0] = Lanes2{sp[kLeft].value, sp[kRight].value};
+    r.peak[1] = Lanes2{m.mid_peak.value, m.side_peak.value};
+    r.peak_coefficient[0] = Lanes2{sp[kLeft].coefficient, sp[kRight].coefficient};
+    r.peak_coefficient[1] = Lanes2{m.mid_peak.coefficient, m.side_peak.coefficient};
+    const auto& hold = m.true_peak_hold;
+    r.true_peak_hold = Lanes2{hold[kLeft].value, hold[kRight].value};
+    r.true_peak_hold_coefficient = Lanes2{hold[kLeft].coefficient, hold[kRight].coefficient};
+    r.true_peak_max = Lanes2{m.true_peak_max_left, m.true_peak_max_right};
+    r.k_sum = Lanes2{m.loudness.block_sum_left, m.loudness.block_sum_right};
+    r.sum_lr = m.sum_lr;
+    r.sum_squares = Lanes2{m.sum_ll, m.sum_rr};
+}
 
-    const double mid = (left + right) * 0.5;
-    const double side = (left - right) * 0.5;
-    mean_square_update(m.mean_square[kLeft], left);
-    mean_square_update(m.mean_square[kRight], right);
-    mean_square_update(m.mean_square[kMid], mid);
-    mean_square_update(m.mean_square[kSide], side);
+void store_running(MeterEngine& m, const RunningLanes& r) noexcept {
+    m.mean_square[kLeft].value = r.mean_square[0][0];
+    m.mean_square[kRight].value = r.mean_square[0][1];
+    m.mean_square[kMid].value = r.mean_square[1][0];
+    m.mean_square[kSide].value = r.mean_square[1][1];
+    m.sample_peak[kLeft].value = r.peak[0][0];
+    m.sample_peak[kRight].value = r.peak[0][1];
+    m.mid_peak.value = r.peak[1][0];
+    m.side_peak.value = r.peak[1][1];
+    m.true_peak_hold[kLeft].value = r.true_peak_hold[0];
+    m.true_peak_hold[kRight].value = r.true_peak_hold[1];
+    m.true_peak_max_left = r.true_peak_max[0];
+    m.true_peak_max_right = r.true_peak_max[1];
+    m.loudness.block_sum_left = r.k_sum[0];
+    m.loudness.block_sum_right = r.k_sum[1];
+    m.sum_lr = r.sum_lr;
+    m.sum_ll = r.sum_squares[0];
+    m.sum_rr = r.sum_squares[1];
+}
 
-    peak_decay_update(m.sample_peak[kLeft], std::fabs(left));
-    peak_decay_update(m.sample_peak[kRight], std::fabs(right));
-    peak_decay_update(m.mid_peak, std::fabs(mid));
-    peak_decay_update(m.side_peak, std::fabs(side));
+// Frames until the next event, at least 1.
+std::size_t frames_to_event(const MeterEngine& m) noexcept {
+    const auto left = [](std::size_t count, std::size_t limit) {
+        return count < limit ? limit - count : 1;
+    };
+    return std::min({left(m.loudness.block_count, m.loudness.block_len),
+                     left(m.corr_count, m.corr_window),
+                     left(m.snapshot_counter, m.snapshot_period)});
+}
 
-    m.sum_lr += left * right;
-    m.sum_ll += left * left;
-    m.sum_rr += right * right;
-    m.corr_count += 1;
+// True peaks and K-weighted values of each frame, which depend only on their
+// own filters' past and so are worked out a block at a time.
+struct FilterOutputs {
+    double tp[2][kTruePeakBlock];
+    double k[2][kTruePeakBlock];
+};
+
+// Every step of `n` frames up to their events, which must not fall inside.
+template <class Sample>
+inline void run_frames(MeterEngine& m, const Sample* left, const Sample* right,
+                       const FilterOutputs& f, std::size_t first, std::size_t n) noexcept {
+    RunningLanes r;
+    load_running(m, r);
+    // Two passes over the frames, each with few enough values in flight to
+    // keep them all in registers on every path.
+    for (std::size_t i = first; i < first + n; ++i) {
+        const Lanes2 tp = {f.tp[kLeft][i], f.tp[kRight][i]};
+        r.true_peak_max = tp > r.true_peak_max ? tp : r.true_peak_max;
+        r.true_peak_hold =
+            r.true_peak_hold < tp ? tp : r.true_peak_hold * r.true_peak_hold_coefficient;
+        const Lanes2 k = {f.k[kLeft][i], f.k[kRight][i]};
+        r.k_sum += k * k;
+    }
+    std::uint64_t overs_left = m.overs_left;
+    std::uint64_t overs_right = m.overs_right;
+    for (std::size_t i = first; i < first + n; ++i) {
+        const double l = left[i];
+        const double rt = right[i];
+        overs_left += std::fabs(l) >= 1.0;
+        overs_right += std::fabs(rt) >= 1.0;
+
+        const Lanes2 x[2] = {{l, rt}, {(l + rt) * 0.5, (l - rt) * 0.5}};
+        for (std::size_t j = 0; j < 2; ++j) {
+            r.mean_square[j] += (x[j] * x[j] - r.mean_square[j]) * r.mean_square_coefficient[j];
+            const Lanes2 a = lanes_abs(x[j]);
+            r.peak[j] = r.peak[j] < a ? a : r.peak[j] * r.peak_coefficient[j];
+        }
+
+        r.sum_lr += l * rt;
+        r.sum_squares += x[0] * x[0];
+    }
+    m.overs_left = overs_left;
+    m.overs_right = overs_right;
+    store_running(m, r);
+    m.loudness.block_count += n;
+    m.corr_count += n;
+    m.snapshot_counter += n;
+}
+
+// The events of the frame just run, in the order the frame's steps reach them.
+void close_events(MeterEngine& m) noexcept {
+    if (m.loudness.block_count >= m.loudness.block_len) loudness_finish_block(m.loudness);
     if (m.corr_count >= m.corr_window) close_correlation_window(m);
-
-    m.snapshot_counter += 1;
     if (m.snapshot_counter >= m.snapshot_period) {
         m.snapshot_counter = 0;
         snapshot_ring_push(m.snapshots, meter_snapshot(m));
     }
+}
+
+template <class Sample>
+inline void process_frames(MeterEngine& m, const Sample* left, const Sample* right,
+                           std::size_t n) noexcept {
+    FilterOutputs f;
+    for (std::size_t start = 0; start < n; start += kTruePeakBlock) {
+        const std::size_t len = std::min(kTruePeakBlock, n - start);
+        const Sample* l = left + start;
+        const Sample* r = right + start;
+        true_peak_process_block(m.true_peak[kLeft], l, len, f.tp[kLeft]);
+        true_peak_process_block(m.true_peak[kRight], r, len, f.tp[kRight]);
+        k_weighting_process_pair(m.k_weighting[kLeft], m.k_weighting[kRight], l, r, len, f.k[kLeft],
+                                 f.k[kRight]);
+        for (std::size_t i = 0; i < len;) {
+            const std::size_t span = std::min(len - i, frames_to_event(m));
+            run_frames(m, l, r, f, i, span);
+            close_events(m);
+            i += span;
+        }
+    }
+}
+
+}  // namespace
+
+void meter_process_frame(MeterEngine& m, double left, double right) noexcept {
+    run_on_path(m.simd_path, [&] { process_frames(m, &left, &right, 1); });
+}
+
+namespace {
+
+template <class Sample>
+void process_block(MeterEngine& m, std::span<const Sample> left,
+                   std::span<const Sample> right) noexcept {
+    const std::size_t n = std::min(left.size(), right.size());
+    run_on_path(m.simd_path, [&] { process_frames(m, left.data(), right.data(), n); });
+}
+
+}  // namespace
+
+void meter_process_block(MeterEngine& m, std::span<const float> left,
+                         std::span<const float> right) noexcept {
+    process_block(m, left, right);
+}
+
+void meter_process_block(MeterEngine& m, std::span<const double> left,
+                         std::span<const double> right) noexcept {
+    process_block(m, left, right);
 }
 
 MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept {

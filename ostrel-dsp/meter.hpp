@@ -9,10 +9,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "ostrel-dsp/k_weighting.hpp"
 #include "ostrel-dsp/level_db.hpp"
 #include "ostrel-dsp/loudness.hpp"
+#include "ostrel-dsp/simd_path.hpp"
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-dsp/true_peak.hpp"
 
@@ -56,6 +58,9 @@ struct MeterEngine {
     SnapshotRing snapshots;
     // Analysed channel count (1 or 2), set by the feeder before each block.
     std::uint8_t channels = 2;
+    // The instruction set meter_process_frame runs on; meter_new picks the
+    // CPU's widest.
+    SimdPath simd_path = SimdPath::Baseline;
 };
 
 // A new engine at `sample_rate`; history_len only matters in exact mode.
@@ -67,6 +72,14 @@ void meter_reset(MeterEngine& m, double sample_rate) noexcept;
 
 // One sample pair; mono input is fed as (x, x).
 void meter_process_frame(MeterEngine& m, double left, double right) noexcept;
+
+// meter_process_frame for each frame of a block, with the same results; the
+// frames beyond the shorter channel are left out. Mono input passes one
+// channel twice.
+void meter_process_block(MeterEngine& m, std::span<const float> left,
+                         std::span<const float> right) noexcept;
+void meter_process_block(MeterEngine& m, std::span<const double> left,
+                         std::span<const double> right) noexcept;
 
 // The current readings in dB and LUFS.
 MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept;

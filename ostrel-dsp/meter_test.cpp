@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <span>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -381,6 +383,69 @@ TEST(Meter, NotANumberSamples) {
     EXPECT_FALSE(std::isnan(s.true_peak_left));
     EXPECT_NEAR(s.true_peak_max_left, level_db(0.5), 0.1);
     EXPECT_EQ(m.overs_left, 0u);
+}
+
+// Three seconds at 44.1 kHz of a sine under noise on the left, and on the
+// right clipped bursts and the left inverted: every event (block, window,
+// snapshot) falls at another offset within the blocks fed.
+struct Fixture {
+    std::vector<float> left, right;
+};
+
+Fixture stereo_fixture() {
+    Fixture f;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 44100 * 3; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(static_cast<std::int32_t>(seed) / 2147483648.0);
+        const float l = static_cast<float>(0.7 * std::sin(i * 0.05)) + 0.3f * noise;
+        f.left.push_back(l);
+        f.right.push_back(i % 5000 < 300 ? 1.25f : -0.5f * l);
+    }
+    return f;
+}
+
+// FNV-1a over the bytes of every snapshot the meter queues.
+std::uint64_t snapshot_digest(const Fixture& f, SimdPath path, std::size_t block) {
+    MeterEngine m = meter_new(true, 0, 44100);
+    m.simd_path = path;
+    std::uint64_t h = 1469598103934665603u;
+    const std::span<const float> left(f.left), right(f.right);
+    for (std::size_t i = 0; i < left.size(); i += block) {
+        const std::size_t n = std::min(block, left.size() - i);
+        if (block == 1)
+            meter_process_frame(m, left[i], right[i]);
+        else
+            meter_process_block(m, left.subspan(i, n), right.subspan(i, n));
+        while (const auto s = snapshot_ring_take(m.snapshots)) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&*s);
+            for (std::size_t b = 0; b < sizeof *s; ++b) h = (h ^ bytes[b]) * 1099511628211u;
+        }
+    }
+    return h;
+}
+
+// The snapshots are those of the plain one-sample-at-a-time meter this one
+// replaced, bit for bit, on every path and however the frames come.
+TEST(Meter, EveryPathAndBlockSizeGivesTheScalarMetersBits) {
+    constexpr std::uint64_t kScalarMeter = 0x712143982673e087;
+    const Fixture f = stereo_fixture();
+    for (const SimdPath path : simd_paths_of_cpu())
+        for (const std::size_t block : {1, 7, 64, 256, 1000, 4410})
+            EXPECT_EQ(snapshot_digest(f, path, block), kScalarMeter)
+                << simd_path_name(path) << ", blocks of " << block;
+}
+
+// NaN and infinite samples travel the same way on every path, also in mono
+// (one channel fed twice).
+TEST(Meter, PathsAgreeOnNonFiniteInput) {
+    Fixture f = stereo_fixture();
+    f.left[1000] = static_cast<float>(kNan);
+    f.left[20000] = static_cast<float>(kInf);
+    f.right = f.left;
+    const std::uint64_t expected = snapshot_digest(f, SimdPath::Baseline, 1);
+    for (const SimdPath path : simd_paths_of_cpu())
+        EXPECT_EQ(snapshot_digest(f, path, 441), expected) << simd_path_name(path);
 }
 
 TEST(Meter, LevelDb) {

@@ -1,5 +1,6 @@
 #include "ostrel-dsp/true_peak.hpp"
 
+#include <cmath>
 #include <numbers>
 
 namespace ostrel {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#include "ostrel-dsp/simd_path.hpp"
 
 namespace ostrel {
 namespace {
@@ -84,6 +87,49 @@ TEST(TruePeak, ClearKeepsCoefficients) {
     for (int i = 0; i < 30; ++i) {
         const double x = std::cos(i * 0.7);
         EXPECT_EQ(true_peak_process(d, x), true_peak_process(fresh, x));
+    }
+}
+
+// The interpolator as written out sample by sample: phase p's value is the
+// sum over taps k = 0..11, from 0 upward, of phases[k][p] times the input
+// k samples back; the result is the largest absolute value, NaN skipped.
+std::vector<double> plain_peaks(const std::vector<double>& x) {
+    const TruePeakDetector d = true_peak_new();
+    std::vector<double> peaks;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        double peak = 0;
+        for (std::size_t p = 0; p < kTruePeakPhases; ++p) {
+            double y = 0;
+            for (std::size_t k = 0; k < kTruePeakTaps; ++k)
+                y += d.phases[k][p] * (n >= k ? x[n - k] : 0.0);
+            if (std::fabs(y) > peak) peak = std::fabs(y);
+        }
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+// Every path and every way of cutting the input into blocks gives the plain
+// sum's bits, NaN, infinity and signed zeros included.
+TEST(TruePeak, BlocksOnEveryPathMatchThePlainSum) {
+    std::vector<double> x;
+    for (int i = 0; i < 700; ++i) x.push_back(std::sin(i * 0.37) * (i % 97 == 0 ? 3.0 : 0.9));
+    x[100] = std::numeric_limits<double>::quiet_NaN();
+    x[300] = std::numeric_limits<double>::infinity();
+    x[500] = -0.0;
+    const std::vector<double> expected = plain_peaks(x);
+    for (const SimdPath path : simd_paths_of_cpu()) {
+        for (const std::size_t block : {1, 3, 4, 5, 12, 13, 63, 64}) {
+            TruePeakDetector d = true_peak_new();
+            std::vector<double> peaks(x.size());
+            run_on_path(path, [&] {
+                for (std::size_t i = 0; i < x.size(); i += block)
+                    true_peak_process_block(d, x.data() + i, std::min(block, x.size() - i),
+                                            peaks.data() + i);
+            });
+            EXPECT_EQ(std::memcmp(peaks.data(), expected.data(), x.size() * sizeof(double)), 0)
+                << simd_path_name(path) << ", blocks of " << block;
+        }
     }
 }
 

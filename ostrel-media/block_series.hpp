@@ -2,6 +2,7 @@
 // The per-100 ms series of a file analysis and the whole-file sums. Each
 // channel is accumulated on its own (the two can run on separate threads) and
 // the two are merged at the end. Mono files are fed as two identical channels.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,18 +36,33 @@ ChannelAccumulator channel_accumulator_new(double sample_rate);
 
 void channel_block_close(ChannelAccumulator& acc);
 
+// Feeds `n` samples. The filters run a block at a time (true_peak_process_block,
+// k_weighting_process_block), then the sums take each sample in order.
+template <class Sample>
+inline void channel_accumulate_block(ChannelAccumulator& acc, const Sample* x, std::size_t n) {
+    double tp[kTruePeakBlock];
+    double k[kTruePeakBlock];
+    for (std::size_t start = 0; start < n; start += kTruePeakBlock) {
+        const std::size_t len = std::min(kTruePeakBlock, n - start);
+        true_peak_process_block(acc.true_peak_detector, x + start, len, tp);
+        k_weighting_process_block(acc.k_weighting, x + start, len, k);
+        for (std::size_t i = 0; i < len; ++i) {
+            const double v = x[start + i];
+            acc.energy += k[i] * k[i];
+            if (tp[i] > acc.peak) acc.peak = tp[i];
+            acc.squares += v * v;
+            if (tp[i] > acc.true_peak) acc.true_peak = tp[i];
+            const double a = v < 0 ? -v : v;
+            if (a > acc.sample_peak) acc.sample_peak = a;
+            acc.sum_squares += v * v;
+            ++acc.frames;
+            if (++acc.count == acc.block_len) channel_block_close(acc);
+        }
+    }
+}
+
 inline void channel_accumulate(ChannelAccumulator& acc, double x) {
-    const double tp = true_peak_process(acc.true_peak_detector, x);
-    const double k = k_weighting_process(acc.k_weighting, x);
-    acc.energy += k * k;
-    if (tp > acc.peak) acc.peak = tp;
-    acc.squares += x * x;
-    if (tp > acc.true_peak) acc.true_peak = tp;
-    const double a = x < 0 ? -x : x;
-    if (a > acc.sample_peak) acc.sample_peak = a;
-    acc.sum_squares += x * x;
-    ++acc.frames;
-    if (++acc.count == acc.block_len) channel_block_close(acc);
+    channel_accumulate_block(acc, &x, 1);
 }
 
 // The end of the file: runs the last samples through the true-peak

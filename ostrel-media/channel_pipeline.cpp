@@ -2,28 +2,16 @@
 
 #include <algorithm>
 
+#include "ostrel-dsp/simd_path.hpp"
+
 namespace ostrel {
 
 namespace {
 
-void accumulate_plain(ChannelAccumulator& acc, const float* x, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) channel_accumulate(acc, x[i]);
-}
-
-__attribute__((target("avx2"))) void accumulate_avx2(ChannelAccumulator& acc, const float* x,
-                                                     std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) channel_accumulate(acc, x[i]);
-}
-
-// The true-peak interpolator dominates the analysis; built for AVX2 it runs
-// about twice as fast. Chosen per slot rather than through an ifunc, which
-// would run before the sanitizers' runtimes are ready.
+// The true-peak interpolator dominates the analysis; the meter's loops serve
+// it, built for the widest instruction set the CPU has.
 void accumulate_run(ChannelAccumulator& acc, const float* x, std::size_t n) {
-    static const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-    if (kHasAvx2)
-        accumulate_avx2(acc, x, n);
-    else
-        accumulate_plain(acc, x, n);
+    run_on_path(simd_path_of_cpu(), [&] { channel_accumulate_block(acc, x, n); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ostrel-plugin/process_block.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -71,29 +72,27 @@ void take_resets(PluginObject& p) noexcept {
 
 std::uint64_t feed_meters(MeterEngine& meter, SampleProducer& producer, fw::ChannelSpans channels,
                           std::size_t count) noexcept {
-    std::uint64_t replaced = 0;
-    if (count == 0) return replaced;
-    if (count == 1) {
-        meter.channels = 1;
-        for (const float x : channels[0]) {
-            const float v = input_sample(x, replaced);
-            meter_process_frame(meter, v, v);
-        }
-        for (const float x : channels[0]) {
-            const float v = input_sample(x);
-            producer.push({v, v});
-        }
-        return replaced;
-    }
-    meter.channels = 2;
+    if (count == 0) return 0;
+    meter.channels = count == 1 ? 1 : 2;
+    const std::size_t frames =
+        count == 1 ? channels[0].size() : std::min(channels[0].size(), channels[1].size());
     const auto left = channels[0];
-    const auto right = channels[1];
-    const std::size_t m = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < m; ++i)
-        meter_process_frame(meter, input_sample(left[i], replaced),
-                            input_sample(right[i], replaced));
-    for (std::size_t i = 0; i < m; ++i)
-        producer.push({input_sample(left[i]), input_sample(right[i])});
+    const auto right = count == 1 ? channels[0] : channels[1];
+    // The host's buffers are read-only: the cleaned samples go through a
+    // small copy, a chunk at a time.
+    constexpr std::size_t kChunk = 256;
+    std::array<float, kChunk> l, r;
+    std::uint64_t replaced = 0;
+    for (std::size_t at = 0; at < frames; at += kChunk) {
+        const std::size_t n = std::min(kChunk, frames - at);
+        for (std::size_t i = 0; i < n; ++i) {
+            l[i] = input_sample(left[at + i], replaced);
+            r[i] = count == 1 ? l[i] : input_sample(right[at + i], replaced);
+        }
+        meter_process_block(meter, std::span<const float>(l.data(), n),
+                            std::span<const float>(r.data(), n));
+        for (std::size_t i = 0; i < n; ++i) producer.push({l[i], r[i]});
+    }
     return replaced;
 }
 
