@@ -53,8 +53,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_timesig(const std::
 }  // namespace
 
 ParsedOptions parse_standalone_options(const std::vector<std::string>& args,
-                                       const std::string& app_name) {
+                                       const std::string& app_name, const std::string& version) {
     CLI::App app{app_name + " standalone", app_name};
+    app.set_version_flag("--version", app_name + " " + version, "Print the version and exit");
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     StandaloneOptions o;
     const std::map<std::string, BackendChoice> backends{{"auto", BackendChoice::Automatic},

@@ -24,7 +24,8 @@ struct StandaloneOptions {
     std::vector<std::string> connect_jack_outputs;  // JACK ports for the main outputs, in order
 };
 
-// Either options, or the exit status after help or an error was printed.
+// Either options, or the exit status after the help, the version or an error
+// was printed.
 struct ParsedOptions {
     std::optional<StandaloneOptions> options;
     int exit_status = 0;
@@ -32,7 +33,9 @@ struct ParsedOptions {
 
 // `args` holds the program name first. Long options take their value
 // separated or joined by "="; a repeated option keeps its last value.
+// "--version" prints `app_name` and `version`.
 ParsedOptions parse_standalone_options(const std::vector<std::string>& args,
-                                       const std::string& app_name);
+                                       const std::string& app_name,
+                                       const std::string& version = "");
 
 }  // namespace ostrel::fw

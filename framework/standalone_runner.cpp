@@ -129,7 +129,7 @@ int start_again(const std::filesystem::path& program, const std::string& name) {
 int run_standalone(const PluginInfo& info, const PluginFactory& make_plugin,
                    const std::vector<std::string>& args, StopRequest& stop,
                    const WindowLoop& window_loop, const ForcedExitHook& before_forced_exit) {
-    const ParsedOptions parsed = parse_standalone_options(args, info.name);
+    const ParsedOptions parsed = parse_standalone_options(args, info.name, info.version);
     if (!parsed.options) return parsed.exit_status;
     const StandaloneOptions& options = *parsed.options;
     if (options.audio_layout > info.audio_io_layouts.size()) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "framework/signal_watcher.hpp"
+#include "framework/standalone_options.hpp"
 #include "ostrel-core/audio_prefs.hpp"
 #include "ostrel-plugin/descriptor.hpp"
 #include "ostrel-plugin/settings_log.hpp"
@@ -13,6 +14,12 @@ namespace ostrel {
 
 int standalone_run(std::vector<std::string> args, const OstrelPluginFactory& make_plugin,
                    const fw::WindowLoop& window_loop) {
+    // The help, the version and a refused option answer at once: before the
+    // settings, the audio devices or ALSA's configuration are read.
+    const fw::PluginInfo info = plugin_info();
+    if (const auto early = fw::parse_standalone_options(args, info.name, info.version);
+        !early.options)
+        return early.exit_status;
     standalone_mode = true;
     route_settings_problems_to_logger();
     fw::StopRequest stop;
@@ -38,8 +45,7 @@ int standalone_run(std::vector<std::string> args, const OstrelPluginFactory& mak
     const fw::ForcedExitHook before_forced_exit = [&] {
         if (plugin) plugin->write_pending_defaults();
     };
-    return fw::run_standalone(plugin_info(), factory, full.value(), stop, window_loop,
-                              before_forced_exit);
+    return fw::run_standalone(info, factory, full.value(), stop, window_loop, before_forced_exit);
 }
 
 int standalone_main(int argc, char** argv, const fw::WindowLoop& window_loop) {
