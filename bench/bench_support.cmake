@@ -1,10 +1,13 @@
-# What the benchmark programs share: a reporter that refuses failed runs, and
+# What the benchmark programs share: a reporter that refuses failed runs,
 # child processes watched so that a program that ended early is never
-# measured.
+# measured, and the lines that say under what load and on which code path a
+# run measured.
 add_library(ostrel_bench_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/checked_reporter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/child_process.cpp)
-target_link_libraries(ostrel_bench_support PUBLIC ostrel_common benchmark::benchmark)
+  ${CMAKE_CURRENT_LIST_DIR}/child_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run_context.cpp)
+target_link_libraries(ostrel_bench_support PUBLIC ostrel_common benchmark::benchmark
+  PRIVATE ostrel_dsp)
 ostrel_test(child_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/child_process_test.cpp
   LIBS ostrel_bench_support)
 

@@ -45,6 +45,7 @@
 
 #include "bench/child_process.hpp"
 #include "bench/jack_server.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/editor/repaint_watch.hpp"
@@ -454,6 +455,7 @@ int measure_frames_into(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--frames") return measure_frames_into(argv[2]);
+    ostrel::bench::print_run_context("the window through Mesa's software renderer");
     const char* secs = std::getenv("OSTREL_BENCH_SECONDS");
     const int seconds = secs ? std::atoi(secs) : 30;
     if (seconds <= 0) {

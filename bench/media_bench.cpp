@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/child_process.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-media/playback.hpp"
 
@@ -112,6 +113,7 @@ void make(const std::string& path, const std::string& source, const std::string&
 }  // namespace
 
 int main() {
+    ostrel::bench::print_run_context("decoding through FFmpeg");
     std::string dir = (std::filesystem::temp_directory_path() / "ostrel-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) fail("cannot make a temporary directory");
     g_dir = dir;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/checked_reporter.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-dsp/denormals.hpp"
 #include "ostrel-dsp/meter.hpp"
 #include "ostrel-dsp/simd_path.hpp"
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     using ostrel::SimdPath;
     using ostrel::bench::measured;
     const SimdPath cpu = ostrel::simd_path_of_cpu();
-    std::printf("code path: %s (the widest this CPU runs)\n", ostrel::simd_path_name(cpu));
+    ostrel::bench::print_run_context("the meter also on every narrower path");
     const std::vector<SimdPath> paths = ostrel::simd_paths_of_cpu();
     for (const SimdPath p : paths)
         benchmark::RegisterBenchmark(

@@ -1,7 +1,9 @@
 // CPU time of modules_update per editor frame with 0, 720 (15 ms at 48 kHz),
 // 4096 and 65,536 frames (the whole sample ring after a stall), against a
 // reference in the same run: spectrum_push of the same frames and the three
-// spectrum_compute calls an update makes. The last line is the ratio at 720.
+// spectrum_compute calls an update makes, each repetition interleaved with
+// the others and the best one taken, so that the machine's other work does
+// not land on one side alone. The last line is the ratio at 720.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "bench/checked_reporter.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-dsp/spectrum.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
 
@@ -88,6 +91,7 @@ BENCHMARK(BM_modules_update)->Apply(frame_counts)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_spectrum_reference)->Apply(frame_counts)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    ostrel::bench::print_run_context("the spectra through FFTW, which picks its own");
     ostrel::bench::CheckedReporter reporter;
     if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
     // Only the frame counts both sides measured get a ratio.

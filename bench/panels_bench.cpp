@@ -21,6 +21,7 @@
 #include <imgui_internal.h>
 
 #include "bench/checked_reporter.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-core/panel_kind.hpp"
 #include "ostrel-dsp/meter.hpp"
 #include "ostrel-ui/look/fonts.hpp"
@@ -195,6 +196,7 @@ std::string run_name(const char* what, const Screen& s) { return std::string(wha
 }  // namespace
 
 int main(int argc, char** argv) {
+    ostrel::bench::print_run_context("the panels drawn through Mesa's software renderer");
     for (const Screen& s : kScreens) {
         benchmark::RegisterBenchmark(run_name("BM_panels_frame", s).c_str(), BM_frame, &s, true)
             ->Unit(benchmark::kMillisecond);

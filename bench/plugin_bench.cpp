@@ -2,8 +2,9 @@
 // of the block's real-time duration, beside libebur128 metering the same
 // block; then the whole standalone process's CPU use over 30 s on the dummy
 // backend, with its window open under a private Xvfb, beside libebur128
-// metering 30 s of audio offline. A failed run prints no figure and makes the
-// program exit non-zero.
+// metering 30 s of audio offline. The last line is process_block's CPU time
+// over libebur128's on the same blocks. A failed run prints no figure and
+// makes the program exit non-zero.
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "bench/checked_reporter.hpp"
 #include "bench/child_process.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 #include "tests/support/temp_home.hpp"
 
@@ -184,6 +186,7 @@ bool whole_process(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::print_run_context("the window through Mesa's software renderer");
     bench::CheckedReporter reporter;
     if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
     const char* secs = std::getenv("OSTREL_BENCH_PROCESS_SECONDS");
@@ -193,5 +196,10 @@ int main(int argc, char** argv) {
                      "bench_plugin: OSTREL_BENCH_PROCESS_SECONDS is not a positive number\n");
         return 1;
     }
-    return whole_process(seconds) ? 0 : 1;
+    if (!whole_process(seconds)) return 1;
+    const auto& t = reporter.cpu_times;
+    if (bench::measured(t, "BM_process_block") && bench::measured(t, "BM_libebur128_block"))
+        std::printf("process_block vs libebur128 on the same 256-frame blocks, CPU time: %.2f\n",
+                    t.at("BM_process_block") / t.at("BM_libebur128_block"));
+    return 0;
 }

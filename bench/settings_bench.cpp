@@ -1,12 +1,17 @@
 // The settings and target files' JSON layer against nlohmann-json's DOM on
 // the same documents: the layer keeps more (order, duplicates, positions)
 // and checks more, so it should stay within a small factor of the reference.
+// The last lines are the CPU time ratios, ours over the reference's.
 // A run whose document fails to read, on either side, prints no figure.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <string>
+
 #include "bench/checked_reporter.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
 
@@ -83,6 +88,19 @@ BENCHMARK(BM_BuiltinTargetsReference);
 }  // namespace
 
 int main(int argc, char** argv) {
+    ostrel::bench::print_run_context("the JSON layer, scalar");
     ostrel::bench::CheckedReporter reporter;
-    return ostrel::bench::run_benchmarks(argc, argv, reporter) ? 0 : 1;
+    if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
+    // CPU time against the reference's; the instance state read, the file a
+    // start-up reads, is the ratio printed last.
+    for (const char* name :
+         {"BM_InstanceStateWrite", "BM_BuiltinTargets", "BM_InstanceStateRead"}) {
+        const std::string reference = std::string(name) + "Reference";
+        if (!ostrel::bench::measured(reporter.cpu_times, name) ||
+            !ostrel::bench::measured(reporter.cpu_times, reference))
+            continue;
+        std::printf("%s vs nlohmann-json, CPU time: %.2f\n", name + 3,
+                    reporter.cpu_times.at(name) / reporter.cpu_times.at(reference));
+    }
+    return 0;
 }

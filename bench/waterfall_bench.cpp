@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/checked_reporter.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/waterfall/waterfall_gpu.hpp"
@@ -197,6 +198,7 @@ BENCHMARK(BM_waterfall_paint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_gui_empty_render)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    ostrel::bench::print_run_context("the waterfall through Mesa's software renderer");
     ostrel::bench::CheckedReporter reporter;
     if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
     const auto& t = reporter.cpu_times;

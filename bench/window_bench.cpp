@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/child_process.hpp"
+#include "bench/run_context.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
@@ -141,6 +142,7 @@ Result<std::pair<Stats, Stats>, std::string> editor_and_empty_frames() {
 }  // namespace
 
 int main() {
+    ostrel::bench::print_run_context("the window through Mesa's software renderer");
     const char* secs = std::getenv("OSTREL_BENCH_SECONDS");
     const int seconds = secs ? std::atoi(secs) : 30;
     if (seconds <= 0) {
