@@ -1,7 +1,17 @@
 # Editor frame time (GUI pass and render, Mesa's software renderer, offscreen)
-# against an empty frame, and the program's CPU use with its window open.
-add_executable(bench_window ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp)
+# against an empty frame, the program's CPU use with its window open, and its
+# start-up against the loader's floor.
+add_executable(bench_window ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/startup_figures.cpp)
 target_link_libraries(bench_window PRIVATE ostrel_plugin ostrel_window PkgConfig::GLES
                       ostrel_bench_support)
-target_compile_definitions(bench_window PRIVATE OSTREL_BIN="$<TARGET_FILE:ostrel>")
-add_dependencies(bench_window ostrel)
+target_compile_definitions(bench_window PRIVATE OSTREL_BIN="$<TARGET_FILE:ostrel>"
+  LOADER_FLOOR_BIN="$<TARGET_FILE:loader_floor>")
+add_dependencies(bench_window ostrel loader_floor)
+
+# The loader's floor for the start-up figures: a program that does nothing,
+# linked against what ostrel-app links, every shared library kept.
+add_executable(loader_floor ${CMAKE_CURRENT_LIST_DIR}/loader_floor.c)
+target_link_libraries(loader_floor PRIVATE ostrel_standalone ostrel_window)
+target_link_options(loader_floor PRIVATE -Wl,--no-as-needed)
+set_target_properties(loader_floor PROPERTIES LINKER_LANGUAGE CXX)

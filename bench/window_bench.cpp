@@ -4,7 +4,10 @@
 // the same loop painting an empty frame; (2) the whole program's CPU use over
 // OSTREL_BENCH_SECONDS (default 30) with its window open under a private Xvfb
 // and the dummy backend, beside the X server's own. A failed run prints no
-// figure and makes the program exit non-zero.
+// figure and makes the program exit non-zero; (3) the start-up: exec to the
+// first frame, and exec to exit for --help beside the loader's floor, a
+// program that does nothing linked against the same libraries. The last line
+// is --help's time over the floor's.
 #include <GLES3/gl3.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 
 #include "bench/child_process.hpp"
 #include "bench/run_context.hpp"
+#include "bench/startup_figures.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
@@ -156,6 +160,7 @@ int main() {
 
     const auto frames = editor_and_empty_frames();
     const auto cpu = cpu_use(home, seconds);
+    const auto startup = bench::startup_figures(OSTREL_BIN, LOADER_FLOOR_BIN, home.string(), 11);
     int status = 0;
     if (cpu) {
         std::printf("cpu over %d s, window open, dummy backend: ostrel %.1f %%, Xvfb %.1f %%\n",
@@ -173,6 +178,18 @@ int main() {
             empty.median_ms, empty.p99_ms, editor.median_ms / empty.median_ms);
     } else {
         std::fprintf(stderr, "bench_window: %s\n", frames.error().c_str());
+        status = 1;
+    }
+    if (startup) {
+        const bench::StartupFigures& s = startup.value();
+        std::printf(
+            "start-up, medians of 11 interleaved runs: exec to the first frame %.1f ms; "
+            "exec to exit, ostrel --help %.1f ms, loader floor (nothing, same "
+            "libraries) %.1f ms\n",
+            s.first_frame_ms, s.help_ms, s.floor_ms);
+        std::printf("ostrel --help vs the loader floor: %.2f\n", s.help_ms / s.floor_ms);
+    } else {
+        std::fprintf(stderr, "bench_window: start-up: %s\n", startup.error().c_str());
         status = 1;
     }
     fs::remove_all(home);

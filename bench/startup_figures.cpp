@@ -1,0 +1,91 @@
+#include "bench/startup_figures.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "bench/child_process.hpp"
+
+namespace ostrel::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Result<double, std::string> exec_to_exit(const std::vector<std::string>& argv,
+                                         const std::vector<std::string>& env,
+                                         const std::string& log) {
+    const auto t0 = Clock::now();
+    auto pid = spawn_program(argv, env, log, log);
+    if (!pid) return Err{pid.error()};
+    const int status = wait_for(pid.value());
+    const double ms = ms_since(t0);
+    if (!exited_cleanly(status))
+        return Err{argv[0] + " failed (" + describe_wait_status(status) + "):\n" + file_tail(log)};
+    return ms;
+}
+
+// Exec to the text dump's first write, which the first frame makes once its
+// pass is done; then the program is asked to end and must end cleanly.
+Result<double, std::string> exec_to_first_frame(const std::string& ostrel,
+                                                const std::vector<std::string>& env,
+                                                const std::string& dump, const std::string& log) {
+    fs::remove(dump);
+    const auto t0 = Clock::now();
+    auto pid = spawn_program({ostrel, "--backend", "dummy"}, env, log);
+    if (!pid) return Err{pid.error()};
+    const auto give_up = t0 + std::chrono::seconds(60);
+    while (!fs::exists(dump) && !ended(pid.value()) && Clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const double ms = ms_since(t0);
+    const bool painted = fs::exists(dump);
+    const std::optional<int> early = ended(pid.value());
+    const int status = early ? *early : terminate(pid.value());
+    if (!painted || early || !exited_cleanly(status))
+        return Err{std::string(painted ? "the program failed" : "no first frame within 60 s") +
+                   " (" + describe_wait_status(status) + "):\n" + file_tail(log)};
+    return ms;
+}
+
+}  // namespace
+
+Result<StartupFigures, std::string> startup_figures(const std::string& ostrel,
+                                                    const std::string& floor,
+                                                    const std::string& home, int runs) {
+    auto x = start_xvfb();
+    if (!x) return Err{x.error()};
+    const std::string dump = home + "/first-frame.txt", log = home + "/startup.txt";
+    const auto env = environment_with({"DISPLAY=" + x.value().display, "HOME=" + home,
+                                       "XDG_CONFIG_HOME=" + home, "OSTREL_NO_UPDATE_CHECK=1",
+                                       "LIBGL_ALWAYS_SOFTWARE=1", "OSTREL_TEXT_DUMP=" + dump});
+    std::vector<double> help, base, first;
+    std::string failure;
+    for (int i = 0; i < runs && failure.empty(); ++i) {
+        const auto h = exec_to_exit({ostrel, "--help"}, env, log);
+        const auto f = exec_to_exit({floor}, env, log);
+        const auto p = exec_to_first_frame(ostrel, env, dump, log);
+        for (const auto* r : {&h, &f, &p})
+            if (!*r && failure.empty()) failure = r->error();
+        if (!failure.empty()) break;
+        help.push_back(h.value());
+        base.push_back(f.value());
+        first.push_back(p.value());
+    }
+    terminate(x.value().pid);
+    if (!failure.empty()) return Err{failure};
+    return StartupFigures{median(help), median(base), median(first)};
+}
+
+}  // namespace ostrel::bench
