@@ -48,24 +48,32 @@ void ring_append(std::vector<T>& ring, std::size_t& write, std::size_t& count, T
 
 // --- histogram mode ---
 
+void bin_span_take(BinSpan& b, std::size_t k) noexcept {
+    b.low = std::min(b.low, k);
+    b.high = std::max(b.high, k + 1);
+}
+
 void histogram_record(Histogram& h, double short_term, double p_s, bool gating_ready,
                       double momentary, double p_m) noexcept {
     if (p_s > 0 && short_term > kAbsoluteGate) {
         const std::size_t k = loudness_bin(short_term);
         h.short_term_counts[k] += 1;
         h.short_term_energy[k] += std::pow(10.0, short_term / 10);
+        bin_span_take(h.short_term_bins, k);
     }
     if (gating_ready && momentary > kAbsoluteGate) {
         const std::size_t k = loudness_bin(momentary);
         h.momentary_counts[k] += 1;
         h.momentary_energy[k] += p_m;
+        bin_span_take(h.momentary_bins, k);
     }
 }
 
 double histogram_integrated(const Histogram& h) noexcept {
     std::uint64_t n = 0;
     double e = 0;
-    for (std::size_t j = 0; j < kLoudnessBins; ++j) {
+    const BinSpan bins = h.momentary_bins;
+    for (std::size_t j = bins.low; j < bins.high; ++j) {
         if (h.momentary_counts[j] == 0) continue;
         n += h.momentary_counts[j];
         e += h.momentary_energy[j];
@@ -75,7 +83,7 @@ double histogram_integrated(const Histogram& h) noexcept {
     const double gate = loudness_of_power(mean) - 10;
     std::uint64_t n2 = 0;
     double e2 = 0;
-    for (std::size_t j = 0; j < kLoudnessBins; ++j) {
+    for (std::size_t j = bins.low; j < bins.high; ++j) {
         if (h.momentary_counts[j] == 0 || !(loudness_bin_centre(j) > gate)) continue;
         n2 += h.momentary_counts[j];
         e2 += h.momentary_energy[j];
@@ -99,18 +107,19 @@ double histogram_range(const Histogram& h) noexcept {
     const auto& counts = h.short_term_counts;
     std::uint64_t n = 0;
     double e = 0;
-    for (std::size_t j = 0; j < kLoudnessBins; ++j) {
+    const BinSpan bins = h.short_term_bins;
+    for (std::size_t j = bins.low; j < bins.high; ++j) {
         if (counts[j] == 0) continue;
         n += counts[j];
         e += h.short_term_energy[j];
     }
     if (n < 2) return 0;
     const double gate = 10 * std::log10(e / static_cast<double>(n)) - 20;
-    std::size_t low = 0;
-    while (low < kLoudnessBins && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
-    if (low == kLoudnessBins) return 0;
+    std::size_t low = bins.low;
+    while (low < bins.high && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
+    if (low == bins.high) return 0;
     std::uint64_t m = 0;
-    for (std::size_t j = low; j < kLoudnessBins; ++j) m += counts[j];
+    for (std::size_t j = low; j < bins.high; ++j) m += counts[j];
     if (m < 2) return 0;
     const auto value_at = [&](std::uint64_t k) { return histogram_rank_value(counts, low, k); };
     return interpolated_quantile(0.95, m, value_at) - interpolated_quantile(0.10, m, value_at);
@@ -149,9 +158,12 @@ std::size_t loudness_bin(double lufs) noexcept {
 LoudnessState loudness_state_new(bool histogram_mode, std::size_t history_len, double sample_rate) {
     LoudnessState s;
     if (histogram_mode) {
-        s.gating = Histogram{
-            std::vector<std::uint64_t>(kLoudnessBins), std::vector<double>(kLoudnessBins),
-            std::vector<std::uint64_t>(kLoudnessBins), std::vector<double>(kLoudnessBins)};
+        s.gating = Histogram{std::vector<std::uint64_t>(kLoudnessBins),
+                             std::vector<double>(kLoudnessBins),
+                             std::vector<std::uint64_t>(kLoudnessBins),
+                             std::vector<double>(kLoudnessBins),
+                             BinSpan{},
+                             BinSpan{}};
     } else {
         if (history_len == 0) fatal("loudness_state_new: exact mode needs history_len >= 1");
         Exact x;
@@ -202,6 +214,7 @@ void loudness_clear(LoudnessState& s) noexcept {
         std::fill(h->momentary_energy.begin(), h->momentary_energy.end(), 0.0);
         std::fill(h->short_term_counts.begin(), h->short_term_counts.end(), 0);
         std::fill(h->short_term_energy.begin(), h->short_term_energy.end(), 0.0);
+        h->momentary_bins = h->short_term_bins = BinSpan{};
     } else {
         auto& x = std::get<Exact>(s.gating);
         x.gating_write = x.gating_count = 0;

@@ -27,11 +27,21 @@ struct BlockPower {
 };
 
 // Bin j counts loudness values from −70 + 0.01·j upward.
+// A run of histogram bins, empty when low >= high.
+struct BinSpan {
+    std::size_t low = kLoudnessBins;
+    std::size_t high = 0;
+};
+
 struct Histogram {
     std::vector<std::uint64_t> momentary_counts;
     std::vector<double> momentary_energy;
     std::vector<std::uint64_t> short_term_counts;
     std::vector<double> short_term_energy;
+    // The bins that hold anything lie in [low, high): the scans that every
+    // closed block makes skip the empty rest.
+    BinSpan momentary_bins;
+    BinSpan short_term_bins;
 };
 
 // Rings that overwrite their oldest entry when full.
