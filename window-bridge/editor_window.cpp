@@ -418,7 +418,8 @@ void draw_frame(EditorWindow& w) {
     carry_out_viewport(w, out.viewport_commands);
     if (w.physical_size != physical_before) queued_resize(w, zoom);
 
-    if (w.visible && repaint_due(w.next_repaint, w.now(), out.repaint_delay)) {
+    if (w.visible && !out.stand_in_fonts &&
+        repaint_due(w.next_repaint, w.now(), out.repaint_delay)) {
         TexturesDelta textures = std::exchange(w.unpainted_textures, {});
         pending_textures_add(textures, std::move(out.frame.textures), uploader(*w.renderer));
         out.frame.textures = std::move(textures);

@@ -696,6 +696,37 @@ TEST_F(BridgeTest, PaintCallbacksOfUnpaintedPassesArePrepared) {
     EXPECT_EQ(hook->painted, 0);
 }
 
+// A pass that drew a font size not yet baked laid it out by a stand-in's
+// metrics: it is not painted, and the next one, with the size baked, is. A
+// size that changes in every pass cannot hold painting off for long.
+TEST_F(BridgeTest, PassesLaidOutInStandInFontsAreNotPainted) {
+    open();
+    resized(100, 80, 100, 80, 1.0);
+    draw_frame(*window);
+    const auto painted = window->renderer->frames_painted;
+    std::vector<float> sizes;
+    float asked = 30.0f;
+    on_frame = [&](UiContext& c, WindowQueue&) {
+        const ImFont* f = fonts_get(c.fonts, FontKey{FontFamily::proportional(), asked});
+        sizes.push_back(f->FontSize * f->Scale);
+    };
+    handle_event(*window, WinExposed{});
+    draw_frame(*window);
+    EXPECT_EQ(window->renderer->frames_painted, painted);
+    draw_frame(*window);
+    EXPECT_EQ(window->renderer->frames_painted, painted + 1);
+    EXPECT_EQ(sizes, (std::vector<float>{13, 30}));  // the body font stood in
+
+    on_frame = [&](UiContext& c, WindowQueue&) {
+        fonts_get(c.fonts, FontKey{FontFamily::proportional(), ++asked});
+        ui_request_repaint(c);
+    };
+    for (int i = 0; i < kMaxHeldPasses; ++i) draw_frame(*window);
+    EXPECT_EQ(window->renderer->frames_painted, painted + 1);
+    draw_frame(*window);
+    EXPECT_EQ(window->renderer->frames_painted, painted + 2);
+}
+
 TEST(EditorWindowNew, GpuFailureStopsWithTheMessage) {
     const char* display = std::getenv("DISPLAY");
     const std::string saved = display ? display : "";

@@ -74,6 +74,14 @@ ImFont* fonts_get(GuiFonts& fonts, const FontKey& key) {
     return body == fonts.baked.end() ? nullptr : body->second;
 }
 
+bool fonts_stand_in(const GuiFonts& fonts) {
+    return fonts.dirty && fonts.held_passes < kMaxHeldPasses;
+}
+
+void fonts_pass_done(GuiFonts& fonts) {
+    fonts.held_passes = fonts.dirty ? fonts.held_passes + 1 : 0;
+}
+
 bool fonts_prepare(GuiFonts& fonts, ImFontAtlas& atlas, TextureRegistry& textures,
                    float pixels_per_point) {
     if (!fonts.dirty && pixels_per_point == fonts.baked_pixels_per_point) return false;

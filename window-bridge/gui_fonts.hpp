@@ -70,13 +70,25 @@ struct GuiFonts {
     float baked_pixels_per_point = 0.0f;
     std::uint64_t texture_id = 0;
     bool dirty = true;
+    int held_passes = 0;  // passes in a row that drew with stand-ins
 };
+
+inline constexpr int kMaxHeldPasses = 3;
 
 void fonts_install(GuiFonts& fonts, FontDefinitions definitions);
 
 // The font of a family at a size in points. Before that size is baked this
 // returns the body font and marks the size for the next bake.
 ImFont* fonts_get(GuiFonts& fonts, const FontKey& key);
+
+// Whether the pass just run drew a size not yet baked with a stand-in and
+// laid it out by the stand-in's metrics. Such a pass is not painted: the next
+// one follows at once with the size baked, so the first painted frame is
+// laid out in its final fonts. Sizes that keep changing cannot hold painting
+// off: after kMaxHeldPasses such passes in a row this is false.
+bool fonts_stand_in(const GuiFonts& fonts);
+// Counts the pass just run for that limit; after fonts_stand_in.
+void fonts_pass_done(GuiFonts& fonts);
 
 // Rebakes the atlas when sizes were added or the pixel density changed, and
 // queues the atlas texture. Runs between passes. Returns whether it baked.

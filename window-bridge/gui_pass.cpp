@@ -117,6 +117,8 @@ PassOutput ui_run_pass(UiContext& ctx, GuiInput input, const std::function<void(
     }
     // Sizes first asked for in this pass are baked before the next one.
     if (ctx.fonts.dirty) ctx.repaint_delay = 0.0;
+    out.stand_in_fonts = fonts_stand_in(ctx.fonts);
+    fonts_pass_done(ctx.fonts);
     out.repaint_delay = ctx.repaint_delay;
     out.output_commands = std::exchange(ctx.output_commands, {});
     out.viewport_commands = std::exchange(ctx.viewport_commands, {});

@@ -13,6 +13,9 @@ namespace ostrel {
 struct PassOutput {
     FrameOutput frame;
     float pixels_per_point = 1.0f;  // what the pass was laid out for
+    // Laid out with a stand-in for a font size not yet baked: the next pass,
+    // at once, shows it as it stays (fonts_stand_in).
+    bool stand_in_fonts = false;
     double repaint_delay = kNoRepaint;
     std::vector<OutputCommand> output_commands;
     std::vector<ViewportCommand> viewport_commands;

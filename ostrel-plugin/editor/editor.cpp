@@ -74,7 +74,7 @@ std::unique_ptr<ResizableEditor> build_editor(std::shared_ptr<PluginParams> para
     GuiFrameCallback frame = [shared, window, pending, params](UiContext& ui, WindowQueue&,
                                                                fw::GuiContext& setter) {
         std::lock_guard lock(shared->lock);
-        const TextDumpFrame dump(shared->text_dump, ui_pixels_per_point(ui));
+        const TextDumpFrame dump(shared->text_dump, ui);
         editor_frame(ui, setter, shared->state, EditorFrameShared{*window, *pending, *params});
     };
     auto inner =

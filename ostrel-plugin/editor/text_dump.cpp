@@ -67,17 +67,18 @@ std::string text_dump_format(const TextLog& log, float pixels_per_point) {
     return out;
 }
 
-TextDumpFrame::TextDumpFrame(std::optional<TextDump>& dump, float pixels_per_point)
-    : dump_(dump ? &*dump : nullptr) {
+TextDumpFrame::TextDumpFrame(std::optional<TextDump>& dump, const UiContext& ui)
+    : dump_(dump ? &*dump : nullptr), ui_(ui) {
     if (!dump_) return;
     dump_->log.entries.clear();
-    dump_->pixels_per_point = pixels_per_point;
+    dump_->pixels_per_point = ui_pixels_per_point(ui);
     text_log_install(&dump_->log);
 }
 
 TextDumpFrame::~TextDumpFrame() {
     if (!dump_) return;
     text_log_install(nullptr);
+    if (fonts_stand_in(ui_.fonts)) return;
     if (dump_->frames++ % kTextDumpEvery == 0)
         write_whole(dump_->path, text_dump_format(dump_->log, dump_->pixels_per_point));
 }

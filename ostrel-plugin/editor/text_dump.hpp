@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ostrel-ui/look/text_log.hpp"
+#include "window-bridge/ui_context.hpp"
 
 namespace ostrel {
 
@@ -37,16 +38,19 @@ std::string text_dump_format(const TextLog& log, float pixels_per_point);
 
 // Logs the texts of one frame while it lives: installs the log for this
 // thread, and on leaving uninstalls it and writes every kTextDumpEvery-th
-// frame. Does nothing for no dump.
+// frame. A run of the frame code that drew with stand-in fonts is run again
+// before anything is painted (ui_run_pass): it is not counted as a frame.
+// Does nothing for no dump.
 class TextDumpFrame {
   public:
-    TextDumpFrame(std::optional<TextDump>& dump, float pixels_per_point);
+    TextDumpFrame(std::optional<TextDump>& dump, const UiContext& ui);
     ~TextDumpFrame();
     TextDumpFrame(const TextDumpFrame&) = delete;
     TextDumpFrame& operator=(const TextDumpFrame&) = delete;
 
   private:
     TextDump* dump_;
+    const UiContext& ui_;
 };
 
 }  // namespace ostrel

@@ -33,14 +33,24 @@ TEST(TextDump, WritesTheFirstFrameAndThenEveryTenthWholeAndNothingWhenOff) {
     test::TempDir dir;
     const auto path = dir.path() / "texts.txt";
     std::optional<TextDump> dump = TextDump{path, {}, 1, 0};
-    auto frame = [&](const std::string& text) {
-        TextDumpFrame f(dump, 2.0f);
+    UiContext* ui = ui_context_new();
+    ui->native_pixels_per_point = 2.0f;
+    auto frame = [&](const std::string& text, bool stand_in = false) {
+        TextDumpFrame f(dump, *ui);
         text_log_note(text, ImRect(1, 1, 2, 2), TextFamily::Proportional, 10, color_opaque(0, 0, 0),
                       TextOrigin::Painted);
+        ui->fonts.dirty = stand_in;
     };
+    // Runs laid out with stand-in fonts are run again before they are
+    // painted: they are no frames.
+    frame("stand-in", true);
+    EXPECT_FALSE(std::filesystem::exists(path));
     frame("first");
     EXPECT_EQ(test::read_text(path), "ppp 2\n2.0 2.0 4.0 4.0 #000000FF proportional 10 first\n");
-    for (int i = 1; i < 10; ++i) frame("frame " + std::to_string(i));
+    for (int i = 1; i < 10; ++i) {
+        frame("stand-in", true);
+        frame("frame " + std::to_string(i));
+    }
     EXPECT_NE(test::read_text(path).find(" first\n"), std::string::npos);
     frame("eleventh");
     EXPECT_NE(test::read_text(path).find(" eleventh\n"), std::string::npos);
@@ -50,9 +60,10 @@ TEST(TextDump, WritesTheFirstFrameAndThenEveryTenthWholeAndNothingWhenOff) {
 
     std::optional<TextDump> off;
     {
-        TextDumpFrame f(off, 1.0f);
+        TextDumpFrame f(off, *ui);
         EXPECT_EQ(text_log_current(), nullptr);
     }
+    ui_context_free(ui);
 }
 
 }  // namespace

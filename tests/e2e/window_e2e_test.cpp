@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/wait_until.hpp"
 #include "tests/e2e/window_close.hpp"
 #include "tests/support/text_file.hpp"
@@ -359,3 +360,34 @@ TEST_F(WindowE2E, GpuThatCannotStartEndsTheProcessWithTheMessage) {
 }
 
 }  // namespace
+
+// The first painted frame is laid out in the fonts it keeps: every text of
+// the first frame dumped stands where it stands frames later (in silence
+// nothing else moves them).
+TEST_F(WindowE2E, TheFirstFrameIsLaidOutAsLaterOnes) {
+    const fs::path dump =
+        fs::temp_directory_path() / ("ostrel-window-e2e-dump-" + std::to_string(getpid()) + ".txt");
+    fs::remove(dump);
+    app = start_app("first-frame", {"OSTREL_TEXT_DUMP=" + dump.string()});
+    ASSERT_GT(app.pid, 0);
+    std::optional<ostrel::e2e::ScreenTexts> first;
+    ASSERT_TRUE(wait_until(
+        "the first text dump", 30s,
+        [&] { return (first = ostrel::e2e::read_screen_texts(dump)).has_value(); }, 1ms))
+        << ostrel::test::read_text(app.stderr_path);
+    ASSERT_TRUE(ostrel::e2e::dumps_pass(dump, 3));
+    const auto later = ostrel::e2e::read_screen_texts(dump);
+    fs::remove(dump);
+    ASSERT_TRUE(later);
+    ASSERT_GT(first->texts.size(), 50u);
+    ASSERT_EQ(first->texts.size(), later->texts.size());
+    for (std::size_t i = 0; i < first->texts.size(); ++i) {
+        const auto& a = first->texts[i];
+        const auto& b = later->texts[i];
+        ASSERT_EQ(a.text, b.text) << "text " << i;
+        EXPECT_EQ(a.rect, b.rect) << a.text << " went from " << a.rect.x0 << "," << a.rect.y0 << " "
+                                  << a.rect.x1 << "," << a.rect.y1 << " to " << b.rect.x0 << ","
+                                  << b.rect.y0 << " " << b.rect.x1 << "," << b.rect.y1;
+        EXPECT_EQ(a.size, b.size) << a.text;
+    }
+}
