@@ -6,12 +6,16 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
+
+#include "window-bridge/gui_fonts_system.hpp"
 
 namespace ostrel {
 
@@ -50,6 +54,8 @@ struct FontDefinitions {
     // Each family is a list of font names; a glyph comes from the first
     // font that has it.
     std::map<FontFamily, std::vector<std::string>> families;
+    // Fonts every family falls back to after its own, in order.
+    std::vector<std::string> fallbacks;
 };
 
 // The toolkit's defaults: its built-in font under "default" for both the
@@ -62,8 +68,15 @@ struct FontKey {
     auto operator<=>(const FontKey&) const = default;
 };
 
+// The glyph drawn for a character that no face has: a white square.
+inline constexpr ImWchar kReplacementGlyph = 0x25A1;
+
 struct GuiFonts {
     FontDefinitions definitions = font_definitions_default();
+    // Characters beyond ASCII that texts asked for, each baked from the
+    // first face that has it: a family's own, its fallbacks, then the
+    // installed face fontconfig finds for it.
+    std::set<ImWchar> glyphs;
     FontKey body{FontFamily::proportional(), 13.0f};  // the toolkit's default font
     std::set<FontKey> wanted;
     std::map<FontKey, ImFont*> baked;
@@ -71,6 +84,11 @@ struct GuiFonts {
     std::uint64_t texture_id = 0;
     bool dirty = true;
     int held_passes = 0;  // passes in a row that drew with stand-ins
+    // Bake inputs that must outlive the bake: glyph ranges, and the files
+    // of installed faces with the characters each serves.
+    std::vector<std::vector<ImWchar>> ranges;
+    std::map<ImWchar, std::optional<SystemFace>> system_face_of;
+    std::map<std::string, std::vector<unsigned char>> system_files;
 };
 
 inline constexpr int kMaxHeldPasses = 3;
@@ -89,6 +107,11 @@ ImFont* fonts_get(GuiFonts& fonts, const FontKey& key);
 bool fonts_stand_in(const GuiFonts& fonts);
 // Counts the pass just run for that limit; after fonts_stand_in.
 void fonts_pass_done(GuiFonts& fonts);
+
+// Asks for the glyphs of a text (UTF-8) that is drawn: a character not asked
+// for before is baked before the next pass, as a new size is. Characters
+// beyond the toolkit's 16 bits have no glyph and draw as the replacement.
+void fonts_want_text(GuiFonts& fonts, std::string_view text);
 
 // Rebakes the atlas when sizes were added or the pixel density changed, and
 // queues the atlas texture. Runs between passes. Returns whether it baked.

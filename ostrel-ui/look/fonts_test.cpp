@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "ostrel-ui/look/logo.hpp"
 #include "window-bridge/textures.hpp"
@@ -79,6 +80,38 @@ TEST_F(FontAtlas, NewSizeIsBakedBeforeTheNextPassAndZoomRebakes) {
     // The atlas keeps its texture id across bakes.
     const TexturesDelta delta = textures_take(ctx->textures);
     for (const TextureSet& s : delta.set) EXPECT_EQ(s.id, ctx->fonts.texture_id);
+}
+
+// Greek, Cyrillic and Hebrew come from the embedded faces, CJK from an
+// installed one (fonts-wqy-microhei); a character nothing has, and one
+// beyond the toolkit's 16 bits, draw as one replacement box each.
+TEST_F(FontAtlas, BakesTheGlyphsTextsAskForAndDrawsTheRestAsOneBoxEach) {
+    ASSERT_TRUE(bake(1.0f));
+    const FontKey keys[] = {
+        ctx->fonts.body, {FontFamily::monospace(), 9.0f}, {FontFamily::named("sg-bold"), 15.0f}};
+    for (const FontKey& key : keys) fonts_get(ctx->fonts, key);
+    ASSERT_TRUE(bake(1.0f));
+    EXPECT_EQ(fonts_get(ctx->fonts, ctx->fonts.body)->FindGlyphNoFallback(0x0416), nullptr);
+
+    fonts_want_text(ctx->fonts, "Жук Ωμέγα שלום 漢字 \xF0\x9F\x8E\xB5 \xEE\x80\x80");
+    EXPECT_TRUE(fonts_stand_in(ctx->fonts));
+    ASSERT_TRUE(bake(1.0f));
+    for (const FontKey& key : keys) {
+        const ImFont* font = fonts_get(ctx->fonts, key);
+        for (const ImWchar c : {0x0416, 0x03A9, 0x05E9, 0x6F22, 0x5B57}) {
+            EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+        }
+        ASSERT_NE(font->FallbackGlyph, nullptr);
+        EXPECT_EQ(font->FallbackGlyph->Codepoint, kReplacementGlyph);
+        // U+1F3B5 and the private-use U+E000: one box each, as wide as one.
+        const float box = font->FallbackGlyph->AdvanceX;
+        for (const char* text : {"\xF0\x9F\x8E\xB5", "\xEE\x80\x80"}) {
+            EXPECT_FLOAT_EQ(font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text).x, box);
+        }
+    }
+    // Asked for again, nothing is baked again.
+    fonts_want_text(ctx->fonts, "Жук 漢字");
+    EXPECT_FALSE(bake(1.0f));
 }
 
 // A mark, not a second "OSTREL": each column's ink is one vertical stroke,

@@ -164,6 +164,10 @@ ImFont* text_font(TextFamily family, float size) {
     return fonts_get(ui().fonts, FontKey{font_family(family), size});
 }
 
+void text_glyphs_note(std::string_view text) {
+    if (ImGui::GetCurrentContext()) fonts_want_text(ui().fonts, text);
+}
+
 ImVec2 text_size(std::string_view text, float size, TextFamily family) {
     const ImFont* font = text_font(family, size);
     if (!font) font = ImGui::GetFont();

@@ -138,6 +138,11 @@ ImVec2 text_size(std::string_view text, float size, TextFamily family = TextFami
 ImRect text_rect(ImVec2 at, TextAnchor anchor, std::string_view text, float size,
                  TextFamily family = TextFamily::Proportional);
 
+// Asks for the glyphs of a text drawn in this pass: a character not baked
+// yet is baked before the next pass. Needs a current GUI context; without
+// one it does nothing.
+void text_glyphs_note(std::string_view text);
+
 // Paints one line of text so that its anchor point lies at `at`; takes no
 // layout space and is not wrapped. Returns the text's rect.
 ImRect paint_text(const Painter& p, ImVec2 at, TextAnchor anchor, std::string_view text, float size,

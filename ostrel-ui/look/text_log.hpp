@@ -1,7 +1,8 @@
 #pragma once
 // A record of every text the panels paint or lay out, for tests that read a
 // frame's words and where they landed. Off unless a log is installed; when
-// off, drawing only checks one pointer.
+// off, drawing only checks one pointer. Noting a text also asks for its
+// glyphs (text_glyphs_note).
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ TextLog* text_log_current();
 
 inline void text_log_note(std::string_view text, ImRect rect, TextFamily family, float size,
                           Color color, TextOrigin origin) {
+    text_glyphs_note(text);
     if (TextLog* log = text_log_current()) {
         log->entries.push_back({std::string(text), rect, family, size, color, origin});
     }

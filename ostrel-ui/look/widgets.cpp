@@ -20,14 +20,18 @@ Color color_of(ImU32 c) {
                           static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
 }
 
-// Logs a button's text where the toolkit drew it, in its text colour.
+// Logs a button's text where the toolkit drew it, in its text colour, and
+// asks for its glyphs.
 void note_button(const char* label) {
-    if (!text_log_current()) return;
+    const std::string_view shown(label, ImGui::FindRenderedTextEnd(label));
+    if (!text_log_current()) {
+        text_glyphs_note(shown);
+        return;
+    }
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const ImRect text(item.Min + style.FramePadding, item.Max - style.FramePadding);
-    text_log_note(std::string_view(label, ImGui::FindRenderedTextEnd(label)), text,
-                  TextFamily::Proportional, ImGui::GetFontSize(),
+    text_log_note(shown, text, TextFamily::Proportional, ImGui::GetFontSize(),
                   color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
 }
 

@@ -14,15 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/glyph_ink.hpp"
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/wait_until.hpp"
 #include "tests/e2e/window_close.hpp"
+#include "tests/e2e/x11_screen.hpp"
 #include "tests/support/text_file.hpp"
 
 // Xlib last: its macros clash with ordinary names.
@@ -43,12 +46,17 @@ struct App {
     fs::path stderr_path;
 };
 
-App start_app(const std::string& name, std::vector<std::string> extra_env) {
+// `defaults_json`, when not empty, is written as the stored defaults first.
+App start_app(const std::string& name, std::vector<std::string> extra_env,
+              const std::string& defaults_json = "") {
     App app;
     app.home =
         fs::temp_directory_path() / ("ostrel-window-e2e-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(app.home);
-    fs::create_directories(app.home / "config");
+    fs::create_directories(app.home / "config" / "ostrel");
+    if (!defaults_json.empty()) {
+        std::ofstream(app.home / "config" / "ostrel" / "defaults.json") << defaults_json;
+    }
     app.stderr_path = app.home / "stderr.txt";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -389,5 +397,60 @@ TEST_F(WindowE2E, TheFirstFrameIsLaidOutAsLaterOnes) {
                                   << a.rect.x1 << "," << a.rect.y1 << " to " << b.rect.x0 << ","
                                   << b.rect.y0 << " " << b.rect.x1 << "," << b.rect.y1;
         EXPECT_EQ(a.size, b.size) << a.text;
+    }
+}
+
+// Stored names in Cyrillic, Greek, Hebrew and CJK show their letters (the
+// theme combo box shows the stored theme name as it is), and a character no
+// face has, here U+1F3B5, shows as one replacement box. The letters stand
+// apart so that each one's ink is its own.
+TEST_F(WindowE2E, LettersOfOtherScriptsDrawAndTheRestAsOneBox) {
+    struct Case {
+        std::string name;
+        int letters;
+        bool box_last;
+    };
+    const Case cases[] = {{"Ж д Ω", 3, false}, {"ש 中 \xF0\x9F\x8E\xB5", 2, true}};
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dump = fs::temp_directory_path() /
+                              ("ostrel-window-e2e-glyphs-" + std::to_string(getpid()) + ".txt");
+        fs::remove(dump);
+        app = start_app("glyphs" + std::to_string(serial++), {"OSTREL_TEXT_DUMP=" + dump.string()},
+                        "{\"v\": 2, \"theme\": \"" + c.name + "\"}");
+        ASSERT_GT(app.pid, 0);
+        ostrel::e2e::X11Screen screen;
+        ASSERT_TRUE(screen.open());
+        const auto w = screen.find_window("Ostrel", 30s);
+        ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
+        std::optional<ostrel::e2e::ScreenTexts> texts;
+        const ostrel::e2e::ScreenText* shown = nullptr;
+        ASSERT_TRUE(wait_until("the theme name in the dump", 30s, [&] {
+            texts = ostrel::e2e::read_screen_texts(dump);
+            shown = texts ? texts->find(c.name) : nullptr;
+            return shown != nullptr;
+        }));
+        std::optional<ostrel::e2e::Screenshot> shot;
+        const std::string png =
+            std::string(OSTREL_SHOTS) + "/glyphs-" + std::to_string(serial) + ".png";
+        const auto inked = ostrel::e2e::pixels_in_colour_once_shown(
+            [&] { return shot = screen.capture(*w, png); }, shown->rect,
+            {shown->color.r, shown->color.g, shown->color.b}, 40);
+        fs::remove(dump);
+        ASSERT_TRUE(inked && *inked > 40) << "the name is not on screen";
+        const ostrel::e2e::Ink ink = ostrel::e2e::ink_in(*shot, shown->rect);
+        ASSERT_EQ(ostrel::e2e::ink_runs(ink), c.letters + (c.box_last ? 1 : 0));
+        for (int i = 0; i < c.letters; ++i) {
+            EXPECT_FALSE(ostrel::e2e::looks_like_box(ostrel::e2e::ink_run(ink, i)))
+                << "letter " << i;
+        }
+        if (c.box_last) {
+            EXPECT_TRUE(ostrel::e2e::looks_like_box(ostrel::e2e::ink_run(ink, c.letters)));
+        }
+        kill(app.pid, SIGTERM);
+        ASSERT_TRUE(wait_exit(app.pid, 20s));
+        app.pid = -1;
+        fs::remove_all(app.home);
     }
 }
