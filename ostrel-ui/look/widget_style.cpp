@@ -30,14 +30,17 @@ constexpr std::pair<ImGuiCol, Color WidgetColors::*> kSlots[] = {
     {ImGuiCol_Header, &WidgetColors::header},
     {ImGuiCol_HeaderHovered, &WidgetColors::header_hovered},
     {ImGuiCol_HeaderActive, &WidgetColors::header_active},
+    {ImGuiCol_SliderGrab, &WidgetColors::slider_grab},
+    {ImGuiCol_SliderGrabActive, &WidgetColors::slider_grab_active},
 };
 
 }  // namespace
 
 WidgetColors widget_colors(const Theme& theme) {
     auto shade = [&](float t) { return mix(theme.border, theme.accent, t); };
-    return {shade(kRest),   shade(kHovered), shade(kActive),  shade(kRest),  shade(kHovered),
-            shade(kActive), shade(kHeader),  shade(kHovered), shade(kActive)};
+    return {shade(kRest),    shade(kHovered), shade(kActive), shade(kRest),
+            shade(kHovered), shade(kActive),  shade(kHeader), shade(kHovered),
+            shade(kActive),  shade(kActive),  shade(kActive)};
 }
 
 WidgetStyle::WidgetStyle(const Theme& theme) {

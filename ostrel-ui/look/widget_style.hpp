@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's own widget fills in the theme's colours: buttons, frames
-// (combo boxes, text fields) and headers (hovered and chosen menu entries).
+// (combo boxes, text fields), headers (hovered and chosen menu entries) and
+// slider grabs, which sit under the slider's value.
 // Each is an opaque shade of the theme's `border` lifted a little towards
 // its `accent`, so that a button text in `text_dim` reads at 4.5:1 or more
 // on it in every state, and the toolkit's own text still more.
@@ -13,6 +14,7 @@ struct WidgetColors {
     Color button, button_hovered, button_active;
     Color frame, frame_hovered, frame_active;
     Color header, header_hovered, header_active;
+    Color slider_grab, slider_grab_active;
 };
 
 WidgetColors widget_colors(const Theme& theme);

@@ -38,6 +38,8 @@ TEST(WidgetStyle, ButtonTextsAndPlotLabelsAreReadableInEveryTheme) {
             {"header", w.header},
             {"header hovered", w.header_hovered},
             {"header active", w.header_active},
+            {"slider grab", w.slider_grab},
+            {"slider grab active", w.slider_grab_active},
         };
         for (const auto& [what, fill] : fills) {
             ASSERT_EQ(fill.a, 255) << name << " " << what;
