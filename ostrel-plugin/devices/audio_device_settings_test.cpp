@@ -11,6 +11,7 @@
 #include "ostrel-plugin/editor/editor_test_support.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-ui/look/text_log.hpp"
+#include "ostrel-ui/look/widget_style.hpp"
 #include "tests/support/text_file.hpp"
 
 namespace ostrel {
@@ -56,6 +57,11 @@ class Bar {
 
     // One pass with these events; the texts it drew.
     std::vector<LoggedText> frame(std::vector<GuiEvent> events = {}) {
+        return frame_and_draws(std::move(events)).first;
+    }
+    // The same, and the pass's draw data (valid until the next pass).
+    std::pair<std::vector<LoggedText>, ImDrawData*> frame_and_draws(
+        std::vector<GuiEvent> events = {}) {
         GuiInput input;
         input.events = std::move(events);
         input.screen_size = test::kDefaultScreen;
@@ -63,10 +69,11 @@ class Bar {
         input.time = (rig_.time += rig_.dt);
         TextLog log;
         text_log_install(&log);
-        ui_run_pass(*rig_.ui, std::move(input),
-                    [&](UiContext& c) { editor_frame(c, host, rig_.state(), rig_.shared()); });
+        const PassOutput out = ui_run_pass(*rig_.ui, std::move(input), [&](UiContext& c) {
+            editor_frame(c, host, rig_.state(), rig_.shared());
+        });
         text_log_install(nullptr);
-        return log.entries;
+        return {log.entries, out.frame.draw_data};
     }
 
     // The texts of a frame in the bottom bar.
@@ -146,6 +153,29 @@ void audio_json(const test::TempHome& home, const std::string& text) {
 
 bool contains(const std::vector<std::string>& words, const std::string& w) {
     return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+// Whether a vertex within a few points of the text `text` has colour `c`:
+// a button's fill has its corners there.
+bool filled_beside(const std::vector<LoggedText>& texts, ImDrawData* draws, const std::string& text,
+                   ImU32 c) {
+    const auto it = std::find_if(texts.begin(), texts.end(),
+                                 [&](const LoggedText& t) { return t.text == text; });
+    if (it == texts.end() || draws == nullptr) return false;
+    const ImRect around(it->rect.Min - ImVec2(8, 6), it->rect.Max + ImVec2(8, 6));
+    for (int i = 0; i < draws->CmdListsCount; ++i)
+        for (const ImDrawVert& v : draws->CmdLists[i]->VtxBuffer)
+            if (v.col == c && around.Contains(v.pos)) return true;
+    return false;
+}
+
+// The bottom bar's buttons take the theme's fill, as the top bar's do, not
+// the toolkit's own blue.
+TEST(DeviceSettings, TheBarsButtonsTakeTheThemesFill) {
+    Bar bar;
+    const auto [texts, draws] = bar.frame_and_draws();
+    const WidgetColors w = widget_colors(theme_by_name(InstanceState{}.theme));
+    EXPECT_TRUE(filled_beside(texts, draws, "Load file…", im_color(w.button)));
 }
 
 TEST(DeviceSettings, TheBoxesShowTheStoredChoicesAndOfferTheirItemsInOrder) {

@@ -14,6 +14,7 @@
 #include "ostrel-plugin/update/update_check.hpp"
 #include "ostrel-plugin/update/version_label.hpp"
 #include "ostrel-ui/look/fonts.hpp"
+#include "ostrel-ui/look/widget_style.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 
 namespace ostrel {
@@ -84,7 +85,16 @@ void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params) {
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 }
 
+// The theme the instance holds now; the panel area takes it under the same
+// lock a moment later.
+Theme current_theme(PluginParams& params) {
+    std::lock_guard lock(params.instance_mutex);
+    return theme_by_name(params.instance.theme);
+}
+
 void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params) {
+    // Its buttons and lists take the theme's fills, as the top bar's do.
+    const WidgetStyle style(current_theme(params));
     analysis_settings_panel(setter, params);
     file_controls(state, params);
     audio_device_settings(state, setter);
