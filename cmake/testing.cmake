@@ -45,6 +45,12 @@ function(ostrel_test name)
   if(T_GPU)
     list(APPEND env "LIBGL_ALWAYS_SOFTWARE=1")
   endif()
+  # fontconfig, which the window's font fallback and the SVG renderer use,
+  # keeps its configuration for the life of the process.
+  if(OSTREL_SANITIZE STREQUAL "address")
+    list(APPEND env
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan_fontconfig.supp:print_suppressions=0")
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

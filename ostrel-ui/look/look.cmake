@@ -76,10 +76,4 @@ target_sources(ostrel_ui PRIVATE
 ostrel_test(ui_theme_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/theme_test.cpp LIBS ostrel_ui LABELS asan)
 ostrel_test(ui_widget_style_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/widget_style_test.cpp LIBS ostrel_ui LABELS asan)
 ostrel_test(ui_fonts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp LIBS ostrel_ui LABELS asan)
-# Its fallback faces come through fontconfig, whose configuration and font
-# sets live as long as the process.
-if(OSTREL_SANITIZE STREQUAL "address")
-  set_property(TEST ui_fonts_test APPEND PROPERTY ENVIRONMENT
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/report-export/fontconfig.supp:print_suppressions=0")
-endif()
 ostrel_test(ui_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_test.cpp LIBS ostrel_ui_test_rig GPU LABELS asan)
