@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "ostrel-ui/look/theme.hpp"
+#include "ostrel-ui/look/widget_style.hpp"
 #include "tests/e2e/glyph_ink.hpp"
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/wait_until.hpp"
@@ -170,15 +172,19 @@ Shot screenshot(Window w, const std::string& name) {
     return {width, height, ostrel::test::read_text(base + ".rgb")};
 }
 
-// Columns of a row where the first selected (blue-tinted) button is drawn:
-// the first run of such columns, gaps of its label's letters included, since
-// the file and device controls further right are drawn in the same tint.
+// Columns of a row where the first selected button is drawn, in one of the
+// default theme's header shades: the first run of such columns, gaps of its
+// label's letters included.
 std::vector<int> selected_columns(const Shot& s, int y) {
     constexpr int kLetterGap = 16;
+    const ostrel::WidgetColors w = ostrel::widget_colors(ostrel::theme_by_name("aurora"));
+    auto is = [](auto p, ostrel::Color c) {
+        return std::abs(p.r - c.r) <= 1 && std::abs(p.g - c.g) <= 1 && std::abs(p.b - c.b) <= 1;
+    };
     std::vector<int> xs;
     for (int x = 0; x < s.width; ++x) {
         const auto p = s.at(x, y);
-        const bool tinted = p.b > p.r + 35 && p.b > 60;
+        const bool tinted = is(p, w.header) || is(p, w.header_hovered) || is(p, w.header_active);
         if (tinted && !xs.empty() && x > xs.back() + kLetterGap) break;
         if (tinted) xs.push_back(x);
     }
