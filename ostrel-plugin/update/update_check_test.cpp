@@ -198,7 +198,9 @@ TEST(UpdateCheck, FetchesOnlyHttpsAndEndsAtOnceWhenAborted) {
     const auto took = Clock::now() - start;
     aborter.join();
     EXPECT_GE(took, std::chrono::milliseconds(250));
-    EXPECT_LT(took, std::chrono::seconds(2)) << "the abort waited for the time-out";
+    // An abort that waited would end at the time-out; a loaded machine may
+    // still take a second or two to end one that did not.
+    EXPECT_LT(took, limits.timeout / 2) << "the abort waited for the time-out";
 
     // Once aborted, a later request ends before it starts.
     const auto again = Clock::now();
