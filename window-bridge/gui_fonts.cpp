@@ -126,7 +126,9 @@ BakePlan bake_plan(GuiFonts& fonts) {
 ImFont* add_face(ImFontAtlas& atlas, const BakeFace& face, const FontKey& key,
                  float pixels_per_point, ImFont* merge_into) {
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
+    // Handed over as owned, the atlas keeps a pointer; not owned, it would
+    // copy the whole file for every size, and keep the copies.
+    cfg.FontDataOwnedByAtlas = true;
     cfg.MergeMode = merge_into != nullptr;
     cfg.SizePixels = key.size * pixels_per_point;
     cfg.OversampleH = face.tweak.oversample_h;
@@ -135,9 +137,12 @@ ImFont* add_face(ImFontAtlas& atlas, const BakeFace& face, const FontKey& key,
     cfg.FontNo = face.index;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1fpt", face.name.c_str(), key.size);
     if (face.bytes.empty()) return atlas.AddFontDefault(&cfg);
-    return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face.bytes.data()),
-                                      static_cast<int>(face.bytes.size()), cfg.SizePixels, &cfg,
-                                      face.ranges);
+    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face.bytes.data()),
+                                              static_cast<int>(face.bytes.size()), cfg.SizePixels,
+                                              &cfg, face.ranges);
+    // The bytes stay ours: the atlas must not free them when it clears.
+    atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
 }
 
 ImFont* bake_family(ImFontAtlas& atlas, const FontDefinitions& defs, const BakePlan& plan,
@@ -189,12 +194,13 @@ void fonts_install(GuiFonts& fonts, FontDefinitions definitions) {
 
 ImFont* fonts_get(GuiFonts& fonts, const FontKey& key) {
     if (auto it = fonts.baked.find(key); it != fonts.baked.end()) return it->second;
-    if (fonts.wanted.insert(key).second) fonts.dirty = true;
+    if (!fonts.unseen && fonts.wanted.insert(key).second) fonts.dirty = true;
     auto body = fonts.baked.find(fonts.body);
     return body == fonts.baked.end() ? nullptr : body->second;
 }
 
 void fonts_want_text(GuiFonts& fonts, std::string_view text) {
+    if (fonts.unseen) return;
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {

@@ -84,6 +84,9 @@ struct GuiFonts {
     std::uint64_t texture_id = 0;
     bool dirty = true;
     int held_passes = 0;  // passes in a row that drew with stand-ins
+    // Set while texts are laid out that nobody sees (a panel scrolled out of
+    // view): they take the stand-in and ask for no size and no glyph.
+    bool unseen = false;
     // Bake inputs that must outlive the bake: glyph ranges, and the files
     // of installed faces with the characters each serves.
     std::vector<std::vector<ImWchar>> ranges;
@@ -96,7 +99,8 @@ inline constexpr int kMaxHeldPasses = 3;
 void fonts_install(GuiFonts& fonts, FontDefinitions definitions);
 
 // The font of a family at a size in points. Before that size is baked this
-// returns the body font and marks the size for the next bake.
+// returns the body font and, unless `unseen` is set, marks the size for the
+// next bake.
 ImFont* fonts_get(GuiFonts& fonts, const FontKey& key);
 
 // Whether the pass just run drew a size not yet baked with a stand-in and
@@ -109,8 +113,9 @@ bool fonts_stand_in(const GuiFonts& fonts);
 void fonts_pass_done(GuiFonts& fonts);
 
 // Asks for the glyphs of a text (UTF-8) that is drawn: a character not asked
-// for before is baked before the next pass, as a new size is. Characters
-// beyond the toolkit's 16 bits have no glyph and draw as the replacement.
+// for before is baked before the next pass, as a new size is; not while
+// `unseen` is set. Characters beyond the toolkit's 16 bits have no glyph and
+// draw as the replacement.
 void fonts_want_text(GuiFonts& fonts, std::string_view text);
 
 // Rebakes the atlas when sizes were added or the pixel density changed, and

@@ -48,21 +48,28 @@ struct GridFrame {
     std::vector<DropTarget> targets;
 };
 
-// Switches the text log off for its lifetime when `pause` is set.
-class TextLogPause {
+// For its lifetime, when `unseen` is set, what is drawn reaches neither the
+// text log nor the font bake: nobody sees it.
+class UnseenScope {
   public:
-    explicit TextLogPause(bool pause) : saved_(text_log_current()), pause_(pause) {
-        if (pause_) text_log_install(nullptr);
+    explicit UnseenScope(bool unseen)
+        : saved_(text_log_current()), fonts_(ui().fonts), unseen_(unseen) {
+        if (!unseen_) return;
+        text_log_install(nullptr);
+        fonts_.unseen = true;
     }
-    ~TextLogPause() {
-        if (pause_) text_log_install(saved_);
+    ~UnseenScope() {
+        if (!unseen_) return;
+        text_log_install(saved_);
+        fonts_.unseen = false;
     }
-    TextLogPause(const TextLogPause&) = delete;
-    TextLogPause& operator=(const TextLogPause&) = delete;
+    UnseenScope(const UnseenScope&) = delete;
+    UnseenScope& operator=(const UnseenScope&) = delete;
 
   private:
     TextLog* saved_;
-    bool pause_;
+    GuiFonts& fonts_;
+    bool unseen_;
 };
 
 ImVec2 snapped(ImVec2 p) { return ImFloor(p + ImVec2(0.5f, 0.5f)); }
@@ -83,14 +90,14 @@ void draw_panel(GridFrame& f, const GridPlacement& p, const ImRect& rect) {
     // shown. Its content is drawn all the same, so that the panel's own
     // state goes on (smoothing and holds, the short-term history, the
     // spectrogram's columns, the waterfall's rows); nothing of it reaches
-    // the screen, and its texts stay out of the log.
+    // the screen, and its texts stay out of the log and the font bake.
     const bool shown = ImGui::BeginChild("ostrel-panel", max - min, false, kPanelFlags);
     const ImVec2 top = ImGui::GetCursorScreenPos();
     if (shown)
         panel_title_bar({p.kind, theme, rect, p.span, f.packing.cols, p.units}, f.dragged, f.edits);
     ImGui::SetCursorScreenPos(top + ImVec2(0, kTitleRowHeight));
     {
-        const TextLogPause unlogged(!shown);
+        const UnseenScope unseen(!shown);
         draw_module(f.modules, p.kind, f.context, f.waterfall, f.fixed_colormap);
     }
     ImGui::EndChild();

@@ -457,6 +457,39 @@ TEST_F(PanelGrid, PanelsOutOfViewKeepTheirStateGoing) {
     }
 }
 
+// The sizes a frame bakes are those of the panels in view: the panels below
+// the fold ask for none, so a grid with only the panels in view enabled
+// bakes the same.
+TEST_F(PanelGrid, PanelsOutOfViewAskForNoFontSizes) {
+    instance.layout.columns = 1;
+    frame.region_size = ImVec2(1600, 200);
+    const float fold = frame.region_pos.y + frame.region_size.y;
+    auto wanted = [&](const InstanceState& layout) {
+        auto fresh = panel_rig_new();
+        RigFrame r = frame;
+        r.passes = 3;
+        InstanceState drawn = layout;
+        panel_rig_run(*fresh, r, [&] { panel_grid(drawn, *f.state, panel_fixture_context(f)); });
+        std::vector<std::string> sizes;
+        for (const FontKey& k : fresh->ui->fonts.wanted)
+            sizes.push_back(std::to_string(int(k.family.kind)) + k.family.name + " " +
+                            std::to_string(k.size));
+        return sizes;
+    };
+    InstanceState in_view = instance;
+    int hidden = 0;
+    for (const GridPlacement& p : grid_pack(instance.layout, frame.region_size.x).placements) {
+        if (frame.region_pos.y + p.y0 < fold) continue;
+        in_view.layout.enabled[p.kind] = false;
+        ++hidden;
+    }
+    ASSERT_GT(hidden, 5);
+    const auto all = wanted(instance), seen = wanted(in_view);
+    EXPECT_EQ(all, seen);
+    // The Overview's dial, below the fold.
+    EXPECT_EQ(std::count(all.begin(), all.end(), "1 22.000000"), 0);
+}
+
 // Texts whose rectangles share more than a sliver, or that stand side by
 // side with less than two points between them, so that they read as one.
 // Pieces of one text in several colours are drawn end to end, touching.

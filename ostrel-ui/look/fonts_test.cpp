@@ -82,6 +82,47 @@ TEST_F(FontAtlas, NewSizeIsBakedBeforeTheNextPassAndZoomRebakes) {
     for (const TextureSet& s : delta.set) EXPECT_EQ(s.id, ctx->fonts.texture_id);
 }
 
+// Every size and face points at the program's own bytes: a copy per size
+// cost the first frame most of its bake and stayed in memory. Clearing the
+// atlas (again at teardown) must leave those bytes alone.
+TEST_F(FontAtlas, SizesShareTheFaceBytesInsteadOfCopyingThem) {
+    for (float size : {8.0f, 9.0f, 11.0f, 13.0f, 22.0f}) {
+        fonts_get(ctx->fonts, {FontFamily::proportional(), size});
+        fonts_get(ctx->fonts, {FontFamily::monospace(), size});
+    }
+    ASSERT_TRUE(bake(1.0f));
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ASSERT_GE(atlas.ConfigData.Size, 20);
+    for (const ImFontConfig& c : atlas.ConfigData) {
+        const bool ours = std::any_of(
+            ctx->fonts.definitions.font_data.begin(), ctx->fonts.definitions.font_data.end(),
+            [&](const auto& d) { return d.second.bytes.data() == c.FontData; });
+        EXPECT_TRUE(ours) << c.Name;
+        EXPECT_FALSE(c.FontDataOwnedByAtlas) << c.Name;
+    }
+    ASSERT_TRUE(bake(2.0f));
+    EXPECT_NE(fonts_get(ctx->fonts, ctx->fonts.body)->FindGlyphNoFallback(0x2014), nullptr);
+}
+
+// Texts laid out where nobody sees them stand in with the body font and
+// leave the bake as it is; seen, the same texts are baked.
+TEST_F(FontAtlas, UnseenTextsAskForNoSizeAndNoGlyph) {
+    ASSERT_TRUE(bake(1.0f));
+    const FontKey mono{FontFamily::monospace(), 22.0f};
+    ImFont* body = fonts_get(ctx->fonts, ctx->fonts.body);
+    ctx->fonts.unseen = true;
+    EXPECT_EQ(fonts_get(ctx->fonts, mono), body);
+    fonts_want_text(ctx->fonts, "Жук");
+    EXPECT_FALSE(fonts_stand_in(ctx->fonts));
+    EXPECT_FALSE(bake(1.0f));
+    ctx->fonts.unseen = false;
+    fonts_get(ctx->fonts, mono);
+    fonts_want_text(ctx->fonts, "Жук");
+    ASSERT_TRUE(bake(1.0f));
+    EXPECT_NE(fonts_get(ctx->fonts, mono), body);
+    EXPECT_NE(fonts_get(ctx->fonts, mono)->FindGlyphNoFallback(0x0416), nullptr);
+}
+
 // Greek, Cyrillic and Hebrew come from the embedded faces, CJK from an
 // installed one (fonts-wqy-microhei); a character nothing has, and one
 // beyond the toolkit's 16 bits, draw as one replacement box each.
