@@ -78,6 +78,9 @@ struct EditorWindow {
     bool gui_wants_pointer = false, gui_wants_keyboard = false;
     // Whether anyone can see the window (see set_window_visible).
     bool visible = true;
+    // Whether a frame has reached the screen; the first one is logged, a
+    // marker for whoever waits for the window to show.
+    bool painted = false;
     // Texture changes of passes that were not painted wait for the next
     // paint, bounded (see pending_textures.hpp).
     TexturesDelta unpainted_textures;

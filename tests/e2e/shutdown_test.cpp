@@ -92,7 +92,7 @@ enum class Fifo { None, NobodyReads, NeverOpened };
 enum class Until {
     Connecting,  // it logged that it is connecting to the JACK server
     Opening,     // it logged that it is opening the ALSA device
-    Drawing,     // the editor has drawn frames (its text dump exists)
+    Drawing,     // it logged that its first frame is on screen
     FifoFull,    // drawing, and its ALSA writes have filled the FIFO
 };
 
@@ -189,25 +189,25 @@ bool fifo_full(int fd) {
 
 // Polls until the program reached `until` or ended; says what it waited for
 // when it did not.
-::testing::AssertionResult reached(Until until, SupervisedChild& ostrel,
-                                   const std::filesystem::path& dump, int fifo_fd) {
+::testing::AssertionResult reached(Until until, SupervisedChild& ostrel, int fifo_fd) {
     const auto done = [&] {
         const std::string out = ostrel.output();
+        const bool drawing = out.find("the first frame is on screen") != std::string::npos;
         switch (until) {
             case Until::Connecting:
                 return out.find("connecting to the JACK server") != std::string::npos;
             case Until::Opening:
                 return out.find("opening the ALSA device") != std::string::npos;
             case Until::Drawing:
-                return std::filesystem::exists(dump);
+                return drawing;
             case Until::FifoFull:
-                return std::filesystem::exists(dump) && fifo_full(fifo_fd);
+                return drawing && fifo_full(fifo_fd);
         }
         return false;
     };
     static const char* const kWhat[] = {"the line \"connecting to the JACK server\"",
                                         "the line \"opening the ALSA device\"",
-                                        "the editor's text dump", "a full FIFO"};
+                                        "the line \"the first frame is on screen\"", "a full FIFO"};
     const auto deadline = std::chrono::steady_clock::now() + kStateLimit;
     while (!done()) {
         if (ostrel.wait_exit(50ms) || std::chrono::steady_clock::now() >= deadline)
@@ -248,16 +248,14 @@ TEST_P(Shutdown, EndsInTimeWithItsStatusAndSaysWhy) {
 
     std::vector<std::string> argv{OSTREL_BINARY};
     argv.insert(argv.end(), k.args.begin(), k.args.end());
-    const auto dump = home / "texts.txt";
     const auto env = environment_with({{"HOME", home.string()},
                                        {"XDG_CONFIG_HOME", (home / "config").string()},
                                        {"JACK_DEFAULT_SERVER", k.jack == Jack::None ? "" : server},
-                                       {"OSTREL_TEXT_DUMP", dump.string()},
                                        {"OSTREL_NO_UPDATE_CHECK", "1"}});
     SupervisedChild ostrel(argv, env, home / "ostrel.log");
     ASSERT_TRUE(ostrel.started());
 
-    ASSERT_TRUE(reached(k.until, ostrel, dump, fifo_fd));
+    ASSERT_TRUE(reached(k.until, ostrel, fifo_fd));
     if (k.jack == Jack::StoppedDuringRun) {
         ASSERT_TRUE(jack->pause());
     }
