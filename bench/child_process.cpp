@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -85,6 +87,19 @@ Result<double, std::string> process_cpu_seconds(pid_t pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+Result<double, std::string> resident_mib(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    if (!in) return Err{"no process " + std::to_string(pid)};
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string key, unit;
+        double kib = 0;
+        if (fields >> key && key == "VmRSS:")
+            if (fields >> kib >> unit && unit == "kB") return kib / 1024.0;
+    }
+    return Err{"no VmRSS line for process " + std::to_string(pid)};
+}
+
 std::optional<int> ended(pid_t pid) {
     int status = 0;
     pid_t r;
@@ -99,6 +114,16 @@ int wait_for(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
+}
+
+FileWait await_file(const std::string& path, pid_t pid,
+                    std::chrono::steady_clock::time_point give_up) {
+    FileWait w;
+    std::error_code error;
+    while (!(w.found = std::filesystem::exists(path, error)) && !(w.ended = ended(pid)) &&
+           std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return w;
 }
 
 int terminate(pid_t pid) {

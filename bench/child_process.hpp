@@ -28,12 +28,25 @@ Result<pid_t, std::string> spawn_program(const std::vector<std::string>& argv,
 // CPU seconds (user and system) the process has used so far.
 Result<double, std::string> process_cpu_seconds(pid_t pid);
 
+// The process's resident memory (VmRSS) in MiB.
+Result<double, std::string> resident_mib(pid_t pid);
+
 // Its wait status once the process has ended (and is reaped); empty while it
 // runs.
 std::optional<int> ended(pid_t pid);
 
 // Waits for the process to end; returns the wait status.
 int wait_for(pid_t pid);
+
+struct FileWait {
+    bool found = false;
+    std::optional<int> ended;  // the process's wait status when it ended first
+};
+
+// Waits until `path` exists, while the process runs and at most until
+// `give_up`.
+FileWait await_file(const std::string& path, pid_t pid,
+                    std::chrono::steady_clock::time_point give_up);
 
 // Asks the process to end (SIGTERM) and waits for it; returns the wait status.
 int terminate(pid_t pid);

@@ -1,18 +1,25 @@
 // The audio callback's cost per 256-frame stereo block at 48 kHz, as a share
 // of the block's real-time duration, beside libebur128 metering the same
-// block; then the whole standalone process's CPU use over 30 s on the dummy
-// backend, with its window open under a private Xvfb, beside libebur128
-// metering 30 s of audio offline. The last line is process_block's CPU time
-// over libebur128's on the same blocks. A failed run prints no figure and
-// makes the program exit non-zero.
+// block; then the whole standalone process's CPU use over
+// OSTREL_BENCH_PROCESS_SECONDS (default 30) from its start, on the dummy
+// backend with 256-frame periods and its window open under a private Xvfb,
+// beside the windowed reference program (bench/window_reference.cpp) under
+// its own Xvfb for as long: the toolkit's demo window painted at the pace of
+// Ostrel's window while libebur128 meters silence in 256-frame blocks in
+// real time. The two processes run one after the other. The closing lines
+// are process_block's CPU time over libebur128's on the same blocks, then
+// the whole process's over the reference's. A failed run prints no figure
+// and makes the program exit non-zero.
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -20,7 +27,10 @@
 
 #include "bench/checked_reporter.hpp"
 #include "bench/child_process.hpp"
+#include "bench/reference_meter_mode.hpp"
 #include "bench/run_context.hpp"
+#include "bench/windowed_program.hpp"
+#include "ostrel-plugin/editor/editor_size.hpp"
 #include "ostrel-plugin/test_rig.hpp"
 #include "tests/support/temp_home.hpp"
 
@@ -33,9 +43,7 @@ namespace bench = ostrel::bench;
 constexpr std::uint32_t kBlock = 256;
 constexpr double kRate = 48000.0;
 constexpr double kBlockSeconds = kBlock / kRate;
-constexpr int kReferenceMode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
-                               EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK |
-                               EBUR128_MODE_HISTOGRAM;
+using bench::kReferenceMode;
 
 std::vector<float> tone(std::size_t n, double phase0) {
     std::vector<float> v(n);
@@ -101,86 +109,59 @@ void BM_libebur128_block(benchmark::State& state) {
 }
 BENCHMARK(BM_libebur128_block);
 
-double thread_cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-// CPU seconds the program uses over `seconds` from its start. Fails when it
-// cannot start, ends before the span is over, or does not exit cleanly when
+// CPU seconds the program uses over `seconds` from its start, with its
+// window open. Fails when it cannot start, ends before the span is over,
+// has not painted (where that is watched), or does not exit cleanly when
 // asked to; what it wrote to standard error comes with the failure.
-Result<double, std::string> program_cpu(const std::string& home, double seconds) {
-    auto x = bench::start_xvfb();
-    if (!x) return Err{x.error()};
-    const std::string log = home + "/stderr.txt";
-    auto app = bench::spawn_program(
-        {OSTREL_BIN, "--backend", "dummy", "--period-size", "256"},
-        bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home,
-                                 "XDG_CONFIG_HOME=" + home, "OSTREL_NO_UPDATE_CHECK=1",
-                                 "LIBGL_ALWAYS_SOFTWARE=1"}),
-        log);
-    if (!app) {
-        bench::terminate(x.value().pid);
-        return Err{app.error()};
-    }
-    const pid_t pid = app.value();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const std::optional<int> early = bench::ended(pid);
-    Result<double, std::string> cpu =
-        early ? Result<double, std::string>(Err{std::string("the program ended early")})
-              : bench::process_cpu_seconds(pid);
-    const int status = early ? *early : bench::terminate(pid);
-    bench::terminate(x.value().pid);
-    if (!bench::exited_cleanly(status) || !cpu) {
-        return Err{(cpu ? std::string("the program failed") : cpu.error()) + " (" +
-                   bench::describe_wait_status(status) + "); its standard error:\n" +
-                   bench::file_tail(log)};
-    }
+Result<double, std::string> cpu_over(const bench::WindowedProgram& p, double seconds) {
+    auto run = bench::start_windowed(p);
+    if (!run) return Err{run.error()};
+    std::this_thread::sleep_until(run.value().started +
+                                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(seconds)));
+    const auto cpu = bench::process_cpu_seconds(run.value().pid);
+    const auto running = bench::check_running(run.value());
+    const auto stopped = bench::stop_windowed(run.value());
+    if (!running) return Err{running.error()};
+    if (!stopped) return Err{stopped.error()};
     return cpu;
 }
 
-// libebur128 metering `seconds` of stereo audio offline, in thread CPU seconds.
-Result<double, std::string> reference_cpu(double seconds) {
-    ebur128_state* st = ebur128_init(2, 48000, kReferenceMode);
-    if (!st) return Err{std::string("ebur128_init failed")};
-    const auto l = tone(4800, 0.0);
-    std::vector<float> inter(2 * 4800);
-    for (std::size_t i = 0; i < 4800; ++i) inter[2 * i] = inter[2 * i + 1] = l[i];
-    bool fed = true;
-    const double t0 = thread_cpu_seconds();
-    for (double done = 0; done < seconds; done += 0.1)
-        fed &= ebur128_add_frames_float(st, inter.data(), 4800) == EBUR128_SUCCESS;
-    const double ref = thread_cpu_seconds() - t0;
-    ebur128_destroy(&st);
-    if (!fed) return Err{std::string("libebur128 refused a block")};
-    return ref;
+struct WholeProcess {
+    double ostrel_s, reference_s;
+};
+
+// Ostrel on the dummy backend, then the windowed reference, each over
+// `seconds`. Ostrel's frames are not watched: the text dump would add to
+// its cost, and a window that cannot paint ends the program.
+Result<WholeProcess, std::string> whole_process(double seconds) {
+    char home_templ[] = "/tmp/ostrel-bench-XXXXXX";
+    if (!mkdtemp(home_templ)) return Err{std::string("mkdtemp: ") + std::strerror(errno)};
+    const std::string home = home_templ;
+    const auto [width, height] = ostrel::kEditorDefaultSize;
+    const auto cpu =
+        cpu_over(bench::ostrel_windowed(OSTREL_BIN, home,
+                                        {"--backend", "dummy", "--period-size", "256"}, false),
+                 seconds);
+    const auto ref = cpu ? cpu_over(bench::reference_windowed(WINDOW_REFERENCE_BIN, home,
+                                                              int(width), int(height)),
+                                    seconds)
+                         : Result<double, std::string>(Err{std::string("not run")});
+    std::filesystem::remove_all(home);
+    if (!cpu) return Err{cpu.error()};
+    if (!ref) return Err{ref.error()};
+    return WholeProcess{cpu.value(), ref.value()};
 }
 
-bool whole_process(double seconds) {
-    char home_templ[] = "/tmp/ostrel-bench-XXXXXX";
-    if (!mkdtemp(home_templ)) {
-        std::perror("bench_plugin: whole process: mkdtemp");
-        return false;
-    }
-    const std::string home = home_templ;
-    const auto cpu = program_cpu(home, seconds);
-    std::filesystem::remove_all(home);
-    if (!cpu) {
-        std::fprintf(stderr, "bench_plugin: whole process: %s\n", cpu.error().c_str());
-        return false;
-    }
-    const auto ref = reference_cpu(seconds);
-    if (!ref) {
-        std::fprintf(stderr, "bench_plugin: whole process reference: %s\n", ref.error().c_str());
-        return false;
-    }
+void print_whole_process(const WholeProcess& w, double seconds) {
     std::printf(
         "whole process, dummy backend, window open, %.0f s: %.3f s CPU = %.3f %% of one core\n",
-        seconds, cpu.value(), 100.0 * cpu.value() / seconds);
-    std::printf("reference, libebur128 metering %.0f s of stereo offline: %.3f s CPU = %.3f %%\n",
-                seconds, ref.value(), 100.0 * ref.value() / seconds);
-    return true;
+        seconds, w.ostrel_s, 100.0 * w.ostrel_s / seconds);
+    std::printf(
+        "windowed reference (the toolkit's demo window through its own SDL2 and OpenGL ES 3 "
+        "backends at the same pace; libebur128 metering silence in real time), %.0f s: "
+        "%.3f s CPU = %.3f %% of one core\n",
+        seconds, w.reference_s, 100.0 * w.reference_s / seconds);
 }
 
 }  // namespace
@@ -196,10 +177,17 @@ int main(int argc, char** argv) {
                      "bench_plugin: OSTREL_BENCH_PROCESS_SECONDS is not a positive number\n");
         return 1;
     }
-    if (!whole_process(seconds)) return 1;
+    const auto whole = whole_process(seconds);
+    if (!whole) {
+        std::fprintf(stderr, "bench_plugin: whole process: %s\n", whole.error().c_str());
+        return 1;
+    }
+    print_whole_process(whole.value(), seconds);
     const auto& t = reporter.cpu_times;
     if (bench::measured(t, "BM_process_block") && bench::measured(t, "BM_libebur128_block"))
         std::printf("process_block vs libebur128 on the same 256-frame blocks, CPU time: %.2f\n",
                     t.at("BM_process_block") / t.at("BM_libebur128_block"));
+    std::printf("whole process vs the windowed reference, CPU time: %.2f\n",
+                whole.value().ostrel_s / whole.value().reference_s);
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "bench/child_process.hpp"
+#include "bench/windowed_program.hpp"
 
 namespace ostrel::bench {
 
@@ -46,16 +46,14 @@ Result<double, std::string> exec_to_first_frame(const std::string& ostrel,
     const auto t0 = Clock::now();
     auto pid = spawn_program({ostrel, "--backend", "dummy"}, env, log);
     if (!pid) return Err{pid.error()};
-    const auto give_up = t0 + std::chrono::seconds(60);
-    while (!fs::exists(dump) && !ended(pid.value()) && Clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const FileWait painted = await_file(dump, pid.value(), t0 + std::chrono::seconds(60));
     const double ms = ms_since(t0);
-    const bool painted = fs::exists(dump);
-    const std::optional<int> early = ended(pid.value());
+    const std::optional<int> early = painted.ended ? painted.ended : ended(pid.value());
     const int status = early ? *early : terminate(pid.value());
-    if (!painted || early || !exited_cleanly(status))
-        return Err{std::string(painted ? "the program failed" : "no first frame within 60 s") +
-                   " (" + describe_wait_status(status) + "):\n" + file_tail(log)};
+    if (!painted.found || early || !exited_cleanly(status))
+        return Err{
+            std::string(painted.found ? "the program failed" : "no first frame within 60 s") +
+            " (" + describe_wait_status(status) + "):\n" + file_tail(log)};
     return ms;
 }
 
@@ -67,9 +65,7 @@ Result<StartupFigures, std::string> startup_figures(const std::string& ostrel,
     auto x = start_xvfb();
     if (!x) return Err{x.error()};
     const std::string dump = home + "/first-frame.txt", log = home + "/startup.txt";
-    const auto env = environment_with({"DISPLAY=" + x.value().display, "HOME=" + home,
-                                       "XDG_CONFIG_HOME=" + home, "OSTREL_NO_UPDATE_CHECK=1",
-                                       "LIBGL_ALWAYS_SOFTWARE=1", "OSTREL_TEXT_DUMP=" + dump});
+    const auto env = window_environment(x.value().display, home, {"OSTREL_TEXT_DUMP=" + dump});
     std::vector<double> help, base, first;
     std::string failure;
     for (int i = 0; i < runs && failure.empty(); ++i) {
