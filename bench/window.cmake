@@ -1,13 +1,17 @@
 # Editor frame time (GUI pass and render, Mesa's software renderer, offscreen)
-# against an empty frame, the program's CPU use with its window open, and its
-# start-up against the loader's floor.
+# against an empty frame, the program's CPU use with its window open, its
+# start-up against the loader's floor, and its idle memory beside the
+# windowed reference's.
 add_executable(bench_window ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/startup_figures.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/startup_figures.cpp ${CMAKE_CURRENT_LIST_DIR}/idle_memory.cpp)
 target_link_libraries(bench_window PRIVATE ostrel_plugin ostrel_window PkgConfig::GLES
                       ostrel_bench_support)
 target_compile_definitions(bench_window PRIVATE OSTREL_BIN="$<TARGET_FILE:ostrel>"
-  LOADER_FLOOR_BIN="$<TARGET_FILE:loader_floor>")
-add_dependencies(bench_window ostrel loader_floor)
+  LOADER_FLOOR_BIN="$<TARGET_FILE:loader_floor>"
+  WINDOW_REFERENCE_BIN="$<TARGET_FILE:window_reference>")
+add_dependencies(bench_window ostrel loader_floor window_reference)
+ostrel_test(idle_memory_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/idle_memory_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/idle_memory.cpp LIBS ostrel_bench_support)
 
 # The loader's floor for the start-up figures: a program that does nothing,
 # linked against what ostrel-app links, every shared library kept.

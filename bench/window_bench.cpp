@@ -3,11 +3,17 @@
 // surfaceless display, median and 99th percentile over 1000 frames, against
 // the same loop painting an empty frame; (2) the whole program's CPU use over
 // OSTREL_BENCH_SECONDS (default 30) with its window open under a private Xvfb
-// and the dummy backend, beside the X server's own. A failed run prints no
-// figure and makes the program exit non-zero; (3) the start-up: exec to the
-// first frame, and exec to exit for --help beside the loader's floor, a
-// program that does nothing linked against the same libraries. The last line
-// is --help's time over the floor's.
+// and the dummy backend, beside the X server's own; (3) the start-up: exec to
+// the first frame, and exec to exit for --help beside the loader's floor, a
+// program that does nothing linked against the same libraries; (4) the
+// resident memory while idle with the window open on the dummy backend
+// (silence), sampled at the minutes OSTREL_BENCH_IDLE_MINUTES gives after
+// the start (default "1,10"), beside the windowed reference program
+// (bench/window_reference.cpp) left idle as long, both at once under their
+// own Xvfb. OSTREL_BENCH_PROGRAM names another ostrel to probe in (2) to (4)
+// instead of the one built with this program, for a figure before and after
+// a change. A failed run prints no figure and makes the program exit
+// non-zero. The last line is --help's time over the floor's.
 #include <GLES3/gl3.h>
 #include <unistd.h>
 
@@ -23,8 +29,10 @@
 #include <vector>
 
 #include "bench/child_process.hpp"
+#include "bench/idle_memory.hpp"
 #include "bench/run_context.hpp"
 #include "bench/startup_figures.hpp"
+#include "bench/windowed_program.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
@@ -82,17 +90,13 @@ struct CpuUse {
 // The program's and the X server's CPU over `seconds`, start-up not counted.
 // Fails when either ends before the span is over or the program does not exit
 // cleanly when asked to.
-Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds) {
+Result<CpuUse, std::string> cpu_use(const std::string& ostrel, const fs::path& home, int seconds) {
     auto x = bench::start_xvfb();
     if (!x) return Err{x.error()};
     const pid_t xvfb = x.value().pid;
     const std::string log = (home / "stderr.txt").string();
-    auto app = bench::spawn_program(
-        {OSTREL_BIN, "--backend", "dummy"},
-        bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home.string(),
-                                 "XDG_CONFIG_HOME=" + home.string(), "OSTREL_NO_UPDATE_CHECK=1",
-                                 "LIBGL_ALWAYS_SOFTWARE=1"}),
-        log);
+    auto app = bench::spawn_program({ostrel, "--backend", "dummy"},
+                                    bench::window_environment(x.value().display, home), log);
     if (!app) {
         bench::terminate(xvfb);
         return Err{app.error()};
@@ -143,6 +147,35 @@ Result<std::pair<Stats, Stats>, std::string> editor_and_empty_frames() {
     return std::pair{editor.value(), empty.value()};
 }
 
+// Ostrel and the windowed reference idle at once; prints their samples.
+bool print_idle_memory(const std::string& ostrel, const fs::path& home) {
+    const char* minutes = std::getenv("OSTREL_BENCH_IDLE_MINUTES");
+    const auto at = bench::parse_idle_minutes(minutes ? minutes : "1,10");
+    if (!at) {
+        std::fprintf(stderr, "bench_window: OSTREL_BENCH_IDLE_MINUTES: %s\n", at.error().c_str());
+        return false;
+    }
+    const auto [width, height] = kEditorDefaultSize;
+    const auto samples = bench::idle_memory(
+        {bench::ostrel_windowed(ostrel, home, {"--backend", "dummy"}, true),
+         bench::reference_windowed(WINDOW_REFERENCE_BIN, home, int(width), int(height))},
+        at.value());
+    if (!samples) {
+        std::fprintf(stderr, "bench_window: idle memory: %s\n", samples.error().c_str());
+        return false;
+    }
+    const bench::IdleSamples& o = samples.value()[0];
+    const bench::IdleSamples& r = samples.value()[1];
+    std::printf(
+        "idle resident memory, window open, dummy backend (silence), at %g and %g min: "
+        "ostrel %.1f MiB and %.1f MiB, %+.2f MiB/min; windowed reference %.1f MiB and %.1f MiB, "
+        "%+.2f MiB/min\n",
+        at.value().first, at.value().second, o.first_mib, o.second_mib,
+        o.growth_mib_per_minute(at.value()), r.first_mib, r.second_mib,
+        r.growth_mib_per_minute(at.value()));
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -153,14 +186,17 @@ int main() {
         std::fprintf(stderr, "bench_window: OSTREL_BENCH_SECONDS is not a positive number\n");
         return 1;
     }
+    const char* probed = std::getenv("OSTREL_BENCH_PROGRAM");
+    const std::string ostrel = probed && *probed ? probed : OSTREL_BIN;
+    std::printf("program probed: %s\n", ostrel.c_str());
     const fs::path home =
         fs::temp_directory_path() / ("ostrel-bench-window-" + std::to_string(getpid()));
     fs::create_directories(home);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
 
     const auto frames = editor_and_empty_frames();
-    const auto cpu = cpu_use(home, seconds);
-    const auto startup = bench::startup_figures(OSTREL_BIN, LOADER_FLOOR_BIN, home.string(), 11);
+    const auto cpu = cpu_use(ostrel, home, seconds);
+    const auto startup = bench::startup_figures(ostrel, LOADER_FLOOR_BIN, home.string(), 11);
     int status = 0;
     if (cpu) {
         std::printf("cpu over %d s, window open, dummy backend: ostrel %.1f %%, Xvfb %.1f %%\n",
@@ -180,6 +216,8 @@ int main() {
         std::fprintf(stderr, "bench_window: %s\n", frames.error().c_str());
         status = 1;
     }
+    std::fflush(stdout);
+    if (!print_idle_memory(ostrel, home)) status = 1;
     if (startup) {
         const bench::StartupFigures& s = startup.value();
         std::printf(
