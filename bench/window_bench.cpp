@@ -148,18 +148,13 @@ Result<std::pair<Stats, Stats>, std::string> editor_and_empty_frames() {
 }
 
 // Ostrel and the windowed reference idle at once; prints their samples.
-bool print_idle_memory(const std::string& ostrel, const fs::path& home) {
-    const char* minutes = std::getenv("OSTREL_BENCH_IDLE_MINUTES");
-    const auto at = bench::parse_idle_minutes(minutes ? minutes : "1,10");
-    if (!at) {
-        std::fprintf(stderr, "bench_window: OSTREL_BENCH_IDLE_MINUTES: %s\n", at.error().c_str());
-        return false;
-    }
+bool print_idle_memory(const std::string& ostrel, const fs::path& home,
+                       const bench::IdleMinutes& at) {
     const auto [width, height] = kEditorDefaultSize;
     const auto samples = bench::idle_memory(
         {bench::ostrel_windowed(ostrel, home, {"--backend", "dummy"}, true),
          bench::reference_windowed(WINDOW_REFERENCE_BIN, home, int(width), int(height))},
-        at.value());
+        at);
     if (!samples) {
         std::fprintf(stderr, "bench_window: idle memory: %s\n", samples.error().c_str());
         return false;
@@ -170,9 +165,8 @@ bool print_idle_memory(const std::string& ostrel, const fs::path& home) {
         "idle resident memory, window open, dummy backend (silence), at %g and %g min: "
         "ostrel %.1f MiB and %.1f MiB, %+.2f MiB/min; windowed reference %.1f MiB and %.1f MiB, "
         "%+.2f MiB/min\n",
-        at.value().first, at.value().second, o.first_mib, o.second_mib,
-        o.growth_mib_per_minute(at.value()), r.first_mib, r.second_mib,
-        r.growth_mib_per_minute(at.value()));
+        at.first, at.second, o.first_mib, o.second_mib, o.growth_mib_per_minute(at), r.first_mib,
+        r.second_mib, r.growth_mib_per_minute(at));
     return true;
 }
 
@@ -184,6 +178,13 @@ int main() {
     const int seconds = secs ? std::atoi(secs) : 30;
     if (seconds <= 0) {
         std::fprintf(stderr, "bench_window: OSTREL_BENCH_SECONDS is not a positive number\n");
+        return 1;
+    }
+    const char* minutes = std::getenv("OSTREL_BENCH_IDLE_MINUTES");
+    const auto idle_at = bench::parse_idle_minutes(minutes ? minutes : "1,10");
+    if (!idle_at) {
+        std::fprintf(stderr, "bench_window: OSTREL_BENCH_IDLE_MINUTES: %s\n",
+                     idle_at.error().c_str());
         return 1;
     }
     const char* probed = std::getenv("OSTREL_BENCH_PROGRAM");
@@ -217,7 +218,7 @@ int main() {
         status = 1;
     }
     std::fflush(stdout);
-    if (!print_idle_memory(ostrel, home)) status = 1;
+    if (!print_idle_memory(ostrel, home, idle_at.value())) status = 1;
     if (startup) {
         const bench::StartupFigures& s = startup.value();
         std::printf(
