@@ -150,6 +150,7 @@ Result<WholeProcess, std::string> whole_process(double seconds) {
     std::filesystem::remove_all(home);
     if (!cpu) return Err{cpu.error()};
     if (!ref) return Err{ref.error()};
+    if (!(ref.value() > 0)) return Err{std::string("the reference read as using no CPU time")};
     return WholeProcess{cpu.value(), ref.value()};
 }
 
