@@ -117,10 +117,17 @@ int wait_for(pid_t pid) {
 }
 
 FileWait await_file(const std::string& path, pid_t pid,
-                    std::chrono::steady_clock::time_point give_up) {
+                    std::chrono::steady_clock::time_point give_up, const std::string& text) {
     FileWait w;
-    std::error_code error;
-    while (!(w.found = std::filesystem::exists(path, error)) && !(w.ended = ended(pid)) &&
+    const auto found = [&] {
+        std::error_code error;
+        if (text.empty()) return std::filesystem::exists(path, error);
+        std::ifstream in(path);
+        const std::string held((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        return held.find(text) != std::string::npos;
+    };
+    while (!(w.found = found()) && !(w.ended = ended(pid)) &&
            std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     return w;

@@ -43,10 +43,10 @@ struct FileWait {
     std::optional<int> ended;  // the process's wait status when it ended first
 };
 
-// Waits until `path` exists, while the process runs and at most until
-// `give_up`.
+// Waits until `path` exists and, when `text` is given, holds it, while the
+// process runs and at most until `give_up`.
 FileWait await_file(const std::string& path, pid_t pid,
-                    std::chrono::steady_clock::time_point give_up);
+                    std::chrono::steady_clock::time_point give_up, const std::string& text = {});
 
 // Asks the process to end (SIGTERM) and waits for it; returns the wait status.
 int terminate(pid_t pid);

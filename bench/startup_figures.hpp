@@ -3,6 +3,7 @@
 // interleaved with the loader's floor (a program that does nothing, linked
 // against the same libraries): exec to exit for "--help", and exec to the
 // first frame's texts on screen under a private Xvfb.
+#include <optional>
 #include <string>
 
 #include "common/result.hpp"
@@ -13,6 +14,9 @@ struct StartupFigures {
     double help_ms = 0;         // `ostrel --help`, exec to exit
     double floor_ms = 0;        // the loader floor, exec to exit
     double first_frame_ms = 0;  // `ostrel --backend dummy`, exec to the first frame's texts
+    // Exec to the log line after the first paint; none from a build that
+    // does not log it.
+    std::optional<double> first_paint_ms;
 };
 
 // `ostrel` and `floor` are the programs' paths; `home` the settings' home.

@@ -222,10 +222,15 @@ int main() {
     if (startup) {
         const bench::StartupFigures& s = startup.value();
         std::printf(
-            "start-up, medians of 11 interleaved runs: exec to the first frame %.1f ms; "
+            "start-up, medians of 11 interleaved runs: exec to the first frame's pass %.1f ms; "
             "exec to exit, ostrel --help %.1f ms, loader floor (nothing, same "
             "libraries) %.1f ms\n",
             s.first_frame_ms, s.help_ms, s.floor_ms);
+        if (s.first_paint_ms)
+            std::printf("start-up, median: exec to the first frame on screen %.1f ms\n",
+                        *s.first_paint_ms);
+        else
+            std::printf("start-up: this build does not log its first frame on screen\n");
         std::printf("ostrel --help vs the loader floor: %.2f\n", s.help_ms / s.floor_ms);
     } else {
         std::fprintf(stderr, "bench_window: start-up: %s\n", startup.error().c_str());
