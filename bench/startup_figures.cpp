@@ -56,19 +56,19 @@ Result<FirstFrame, std::string> exec_to_first_frame(const std::string& ostrel,
     if (!pid) return Err{pid.error()};
     const FileWait passed = await_file(dump, pid.value(), t0 + std::chrono::seconds(60));
     FirstFrame ms{ms_since(t0), std::nullopt};
-    FileWait painted = passed;
+    std::optional<int> early = passed.ended;
     if (passed.found && paint_logged) {
-        painted = await_file(log, pid.value(), Clock::now() + std::chrono::seconds(10),
-                             "the first frame is on screen");
+        const FileWait painted =
+            await_file(log, pid.value(), Clock::now() + std::chrono::seconds(10),
+                       "the first frame is on screen");
         if (painted.found) ms.paint_ms = ms_since(t0);
-        painted.found = true;
+        early = painted.ended;
     }
-    const std::optional<int> early = painted.ended ? painted.ended : ended(pid.value());
+    if (!early) early = ended(pid.value());
     const int status = early ? *early : terminate(pid.value());
-    if (!painted.found || early || !exited_cleanly(status))
-        return Err{
-            std::string(painted.found ? "the program failed" : "no first frame within 60 s") +
-            " (" + describe_wait_status(status) + "):\n" + file_tail(log)};
+    if (!passed.found || early || !exited_cleanly(status))
+        return Err{std::string(passed.found ? "the program failed" : "no first frame within 60 s") +
+                   " (" + describe_wait_status(status) + "):\n" + file_tail(log)};
     return ms;
 }
 
