@@ -94,7 +94,7 @@ WaterfallCallback frame_callback(Gpu& g) {
 // the renderer sets it for a callback.
 void bind_panel_target(Gpu& g) {
     window_renderer_configure_surface(*g.renderer, kPanelWidth, kPanelHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.renderer->offscreen.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.renderer->canvas.framebuffer);
     glViewport(0, 0, kPanelWidth, kPanelHeight);
     if (g.store.get<ColorTargetFormat>() == nullptr) g.store.insert(ColorTargetFormat{GL_RGBA8});
 }

@@ -1,5 +1,6 @@
 #include "window-bridge/editor_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,12 @@ TextureUploader uploader(WindowRenderer& r) {
             [&r](const std::vector<TextureSet>& sets) { window_renderer_upload(r, sets); }};
 }
 
+// No window is asked for that the renderer could not paint.
+double largest_logical(const EditorWindow& w) {
+    const std::uint32_t most = window_renderer_max_size(*w.renderer);
+    return most == 0 ? 1e9 : std::max(1.0, most * double(w.points_per_pixel));
+}
+
 void carry_out_viewport(EditorWindow& w, const std::vector<ViewportCommand>& commands) {
     for (const ViewportCommand& c : commands) {
         if (std::holds_alternative<ViewportClose>(c)) {
@@ -197,13 +204,18 @@ void carry_out_viewport(EditorWindow& w, const std::vector<ViewportCommand>& com
         if (resize_debug()) {
             trace(fmt::format("[resize-debug] viewport-inner-size: {}x{}\n", s.width, s.height));
         }
-        w.ops->resize(std::max(s.width, 1.0f), std::max(s.height, 1.0f));
+        const double most = largest_logical(w);
+        w.ops->resize(std::clamp(double(s.width), 1.0, most),
+                      std::clamp(double(s.height), 1.0, most));
     }
 }
 
 void queued_resize(EditorWindow& w, float zoom) {
-    const std::uint32_t width = std::max(1u, round_u32(w.physical_size.first / double(zoom)));
-    const std::uint32_t height = std::max(1u, round_u32(w.physical_size.second / double(zoom)));
+    const std::uint32_t most = window_renderer_max_size(*w.renderer);
+    const std::uint32_t width = std::clamp(round_u32(w.physical_size.first / double(zoom)), 1u,
+                                           most == 0 ? UINT32_MAX : most);
+    const std::uint32_t height = std::clamp(round_u32(w.physical_size.second / double(zoom)), 1u,
+                                            most == 0 ? UINT32_MAX : most);
     w.physical_size = {width, height};
     const double lw = width * double(w.points_per_pixel), lh = height * double(w.points_per_pixel);
     if (resize_debug()) {
@@ -447,10 +459,7 @@ void set_window_visible(EditorWindow& w, bool visible) {
     w.visible = visible;
     log()->debug(visible ? "the window shows again: painting"
                          : "nobody sees the window: not painting");
-    if (!visible) return;
-    // What the window showed may be gone.
-    window_renderer_forget_pixels(*w.renderer);
-    w.next_repaint = w.now();
+    if (visible) w.next_repaint = w.now();
 }
 
 }  // namespace ostrel

@@ -637,7 +637,7 @@ TEST(UnpaintedUploads, TheNextPaintShowsWhatPaintingEveryPassShows) {
               window_renderer_read_pixels(*busy->renderer));
 }
 
-TEST_F(BridgeTest, AHiddenWindowRunsItsPassesButPaintsOnlyOnceItShowsAndThenWhole) {
+TEST_F(BridgeTest, AHiddenWindowRunsItsPassesButPaintsOnlyOnceItShows) {
     open();
     resized(100, 80, 100, 80, 1.0);
     int passes = 0;
@@ -668,7 +668,6 @@ TEST_F(BridgeTest, AHiddenWindowRunsItsPassesButPaintsOnlyOnceItShowsAndThenWhol
     set_window_visible(*window, true);
     draw_frame(*window);
     EXPECT_EQ(window->renderer->frames_painted, painted + 1);
-    EXPECT_EQ(window->renderer->frames_painted_in_part, in_part);
     EXPECT_TRUE(window->renderer->textures.contains(id));
 }
 

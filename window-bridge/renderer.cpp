@@ -86,11 +86,6 @@ Result<EGLSurface, std::string> make_surface(WindowRenderer& r) {
     EGLNativeWindowType native = x->window;
     const EGLSurface s = eglCreateWindowSurface(r.display, r.config, native, nullptr);
     if (s == EGL_NO_SURFACE) return Err{egl_error_text("eglCreateWindowSurface")};
-    EGLint behaviour = EGL_BUFFER_DESTROYED;
-    r.preserved = r.options.partial_repaint &&
-                  eglSurfaceAttrib(r.display, s, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
-                  eglQuerySurface(r.display, s, EGL_SWAP_BEHAVIOR, &behaviour) &&
-                  behaviour == EGL_BUFFER_PRESERVED;
     return s;
 }
 
@@ -124,7 +119,32 @@ MsaaTarget make_target(std::uint32_t w, std::uint32_t h, std::uint32_t samples, 
 
 // The framebuffer the frame ends up in (before presentation).
 GLuint final_framebuffer(const WindowRenderer& r) {
-    return std::holds_alternative<Offscreen>(r.target) ? r.offscreen.framebuffer : 0;
+    return std::holds_alternative<Offscreen>(r.target) ? r.canvas.framebuffer : 0;
+}
+
+// The framebuffer the frame's draws go into.
+GLuint paint_framebuffer(const WindowRenderer& r) {
+    if (r.msaa_target) return r.msaa_target->framebuffer;
+    return r.canvas.framebuffer;
+}
+
+// Whether the target painted into holds the last frame's pixels: only a
+// target of the renderer's own does. A window surface may lose its pixels
+// at any resize or Expose, and the driver may give it a new buffer before
+// the size it reports has changed.
+bool keeps_pixels(const WindowRenderer& r) {
+    return r.options.partial_repaint && paint_framebuffer(r) != 0;
+}
+
+// A window surface larger than the GL can paint is left alone: the driver
+// would have to make a buffer for it, and at such sizes it fails.
+bool surface_fits(const WindowRenderer& r) {
+    if (r.surface == EGL_NO_SURFACE) return true;
+    EGLint w = 0, h = 0;
+    eglQuerySurface(r.display, r.surface, EGL_WIDTH, &w);
+    eglQuerySurface(r.display, r.surface, EGL_HEIGHT, &h);
+    const auto limit = static_cast<EGLint>(std::min<std::uint32_t>(r.max_size, INT32_MAX));
+    return w <= limit && h <= limit;
 }
 
 void apply_texture_set(WindowRenderer& r, const TextureSet& s) {
@@ -297,23 +317,6 @@ void run_plan(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
     }
 }
 
-// Whether the pixels painted into the target are still there at the next
-// frame, so that only what changed needs painting. A window surface whose
-// size changed (the window was resized before the frame's size followed)
-// has lost them.
-bool keeps_pixels(WindowRenderer& r) {
-    if (!r.options.partial_repaint) return false;
-    if (std::holds_alternative<Offscreen>(r.target) || r.msaa_target) return true;
-    if (!r.preserved) return false;
-    EGLint w = 0, h = 0;
-    eglQuerySurface(r.display, r.surface, EGL_WIDTH, &w);
-    eglQuerySurface(r.display, r.surface, EGL_HEIGHT, &h);
-    if (std::pair{w, h} == r.surface_size) return true;
-    r.surface_size = {w, h};
-    damage_forget(r.damage);
-    return true;
-}
-
 void paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
                  std::array<float, 4> clear, std::uint32_t w, std::uint32_t h, float ppp) {
     FrameLook look{w,
@@ -332,6 +335,50 @@ void paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out
     if (!damage.full) ++r.frames_painted_in_part;
     upload(r, dd, plan.indices);
     run_plan(r, dd, out, plan, w, h, ppp);
+}
+
+// A frame past the GL's limits is cut to them: its top left part is
+// painted, as the window shows it from the top left.
+void clamp_to_limit(const WindowRenderer& r, ImDrawData& dd, std::uint32_t& width,
+                    std::uint32_t& height) {
+    if (r.max_size == 0) return;
+    if (width > r.max_size) {
+        dd.DisplaySize.x *= float(r.max_size) / float(width);
+        width = r.max_size;
+    }
+    if (height > r.max_size) {
+        dd.DisplaySize.y *= float(r.max_size) / float(height);
+        height = r.max_size;
+    }
+}
+
+// Copies a frame from the target it was painted in to the one it ends up
+// in: the multisampled target resolved, or the canvas onto the window.
+void copy_frame(GLuint from, GLuint to, std::uint32_t width, std::uint32_t height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
+void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4> clear,
+                 std::uint32_t width, std::uint32_t height, float pixels_per_point) {
+    const ImDrawData* dd = out.draw_data;
+    const GLuint paint_fb = paint_framebuffer(r), final_fb = final_framebuffer(r);
+    glBindFramebuffer(GL_FRAMEBUFFER, paint_fb);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    if (dd && dd->CmdListsCount > 0 && width > 0 && height > 0) {
+        paint_lists(r, *dd, out, clear, width, height, pixels_per_point);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT |
+                (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+        damage_forget(r.damage);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (paint_fb != final_fb) copy_frame(paint_fb, final_fb, width, height);
 }
 
 // What paint callbacks build their drawing from, stored before their
@@ -384,31 +431,37 @@ Result<GuiProgram, std::string> gui_program_new(const char* colour) {
                       glGetUniformLocation(p, "u_dither")};
 }
 
-// A window's configuration may keep the back buffer's pixels across a swap
-// (for partial repaints); the first of the surface types offered is taken.
-Result<EGLConfig, std::string> choose_config(EGLDisplay d, std::initializer_list<EGLint> surfaces,
-                                             bool depth) {
-    for (const EGLint surface : surfaces) {
-        const EGLint attrs[] = {EGL_SURFACE_TYPE,
-                                surface,
-                                EGL_RENDERABLE_TYPE,
-                                EGL_OPENGL_ES3_BIT,
-                                EGL_RED_SIZE,
-                                8,
-                                EGL_GREEN_SIZE,
-                                8,
-                                EGL_BLUE_SIZE,
-                                8,
-                                EGL_DEPTH_SIZE,
-                                depth ? 24 : 0,
-                                EGL_STENCIL_SIZE,
-                                depth ? 8 : 0,
-                                EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (eglChooseConfig(d, attrs, &config, 1, &count) && count >= 1) return config;
-    }
+Result<EGLConfig, std::string> choose_config(EGLDisplay d, EGLint surface, bool depth) {
+    const EGLint attrs[] = {EGL_SURFACE_TYPE,
+                            surface,
+                            EGL_RENDERABLE_TYPE,
+                            EGL_OPENGL_ES3_BIT,
+                            EGL_RED_SIZE,
+                            8,
+                            EGL_GREEN_SIZE,
+                            8,
+                            EGL_BLUE_SIZE,
+                            8,
+                            EGL_DEPTH_SIZE,
+                            depth ? 24 : 0,
+                            EGL_STENCIL_SIZE,
+                            depth ? 8 : 0,
+                            EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (eglChooseConfig(d, attrs, &config, 1, &count) && count >= 1) return config;
     return Err{std::string("no EGL configuration for OpenGL ES 3 with 8-bit colour")};
+}
+
+// The largest square the GL can paint into: its renderbuffers and its
+// viewport both bound it.
+std::uint32_t gl_paint_limit() {
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const GLint limit = std::min({renderbuffer, viewport[0], viewport[1]});
+    return limit > 0 ? static_cast<std::uint32_t>(limit) : 0;
 }
 
 }  // namespace
@@ -421,7 +474,7 @@ WindowRenderer::~WindowRenderer() {
         resources = ResourceStore{};
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
         if (msaa_target) delete_target(*msaa_target);
-        delete_target(offscreen);
+        delete_target(canvas);
         for (const GuiProgram* p : {&textured, &solid})
             if (p->name) glDeleteProgram(p->name);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -450,12 +503,7 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return Err{egl_error_text("eglBindAPI")};
     const bool window = std::holds_alternative<X11Handles>(target);
     auto config =
-        !window ? choose_config(r->display, {EGL_PBUFFER_BIT}, options.depth_stencil)
-        : options.partial_repaint
-            ? choose_config(r->display,
-                            {EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT, EGL_WINDOW_BIT},
-                            options.depth_stencil)
-            : choose_config(r->display, {EGL_WINDOW_BIT}, options.depth_stencil);
+        choose_config(r->display, window ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, options.depth_stencil);
     if (!config) return Err{config.error()};
     r->config = config.value();
     const EGLint ctx_attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
@@ -472,6 +520,7 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     if (!r->draw_base_vertex)
         return Err{std::string("the GL driver cannot draw with a base vertex")};
     r->object_label = gl_object_label_fn();
+    r->max_size = gl_paint_limit();
     for (auto [program, colour] :
          {std::pair{&r->textured, kTexturedColour}, std::pair{&r->solid, kSolidColour}}) {
         auto made = gui_program_new(colour);
@@ -484,24 +533,32 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
 
 void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
                                        std::uint32_t height) {
-    eglMakeCurrent(r.display, r.surface, r.surface, r.context);
     if (r.surface != EGL_NO_SURFACE) {
         eglSwapInterval(r.display, r.options.present_mode == PresentMode::AutoVsync ? 1 : 0);
+    }
+    // Offscreen the canvas is the result; a window paints into it in part
+    // unless a multisampled target keeps the pixels instead.
+    const bool own = std::holds_alternative<Offscreen>(r.target) ||
+                     (r.options.partial_repaint && r.sample_count < 2);
+    if (!own || (r.canvas.width == width && r.canvas.height == height && r.canvas.framebuffer)) {
         return;
     }
-    if (r.offscreen.width == width && r.offscreen.height == height && r.offscreen.framebuffer) {
-        return;
-    }
-    delete_target(r.offscreen);
-    r.offscreen = make_target(width, height, 0, r.options.depth_stencil);
+    delete_target(r.canvas);
+    r.canvas = make_target(width, height, 0, r.options.depth_stencil);
+    damage_forget(r.damage);
 }
 
 void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::uint32_t width,
                             std::uint32_t height, float pixels_per_point, FrameOutput out) {
     // Without the surface the context stays current on none, so that
     // texture changes still land.
-    if (!make_current(r)) r.surface_lost = true;
-    const ImDrawData* dd = out.draw_data;
+    const bool fits = surface_fits(r);
+    if (!fits) {
+        eglMakeCurrent(r.display, EGL_NO_SURFACE, EGL_NO_SURFACE, r.context);
+    } else if (!make_current(r)) {
+        r.surface_lost = true;
+    }
+    if (out.draw_data) clamp_to_limit(r, *out.draw_data, width, height);
     const ScreenDescriptor screen{width, height, pixels_per_point};
 
     publish_pass(r);
@@ -528,31 +585,15 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
             r.surface_lost = false;
             window_renderer_configure_surface(r, r.configured_size.first, r.configured_size.second);
         }
-        damage_forget(r.damage);
+        apply_frees(r, out.textures.free);
+        return;
+    }
+    if (!fits) {
         apply_frees(r, out.textures.free);
         return;
     }
 
-    const GLuint final_fb = final_framebuffer(r);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.msaa_target ? r.msaa_target->framebuffer : final_fb);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    if (dd && dd->CmdListsCount > 0 && width > 0 && height > 0) {
-        paint_lists(r, *dd, out, clear, width, height, pixels_per_point);
-    } else {
-        glClear(GL_COLOR_BUFFER_BIT |
-                (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
-        damage_forget(r.damage);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    if (r.msaa_target) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.msaa_target->framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_fb);
-        const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, final_fb);
-    }
+    paint_frame(r, out, clear, width, height, pixels_per_point);
     apply_frees(r, out.textures.free);
     if (r.surface != EGL_NO_SURFACE && !eglSwapBuffers(r.display, r.surface)) {
         const EGLint e = eglGetError();
@@ -578,7 +619,7 @@ void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& se
     for (const TextureSet& s : sets) apply_texture_set(r, s);
 }
 
-void window_renderer_forget_pixels(WindowRenderer& r) { damage_forget(r.damage); }
+std::uint32_t window_renderer_max_size(const WindowRenderer& r) { return r.max_size; }
 
 std::vector<std::uint8_t> window_renderer_read_pixels(WindowRenderer& r) {
     const auto [w, h] = r.configured_size;

@@ -1,7 +1,11 @@
 #pragma once
 // Paints the GUI toolkit's frame output through OpenGL ES 3 on EGL: into an
 // X11 window, or into an offscreen framebuffer when there is no window
-// (tests and benchmarks, on a surfaceless display).
+// (tests and benchmarks, on a surfaceless display). A window's frame is
+// painted into a colour target of the renderer's own, which keeps its pixels
+// from one frame to the next, and then copied whole onto the window surface:
+// the surface's own pixels are never relied on, as the window system and the
+// driver may drop them at any resize, Expose or reallocation.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -37,8 +41,8 @@ struct WindowGraphicsOptions {
     bool depth_stencil = false;      // a depth/stencil buffer with the colour target
     std::uint32_t sample_count = 0;  // below 2: single-sampled
     bool dithering = true;           // noise below one step of 8 bits against banding
-    // Paint only the tiles whose drawing changed, where the target keeps its
-    // pixels from one frame to the next; the frames come out the same.
+    // Paint only the tiles whose drawing changed into the renderer's own
+    // target, which keeps its pixels; the frames come out the same.
     bool partial_repaint = true;
 };
 
@@ -79,14 +83,17 @@ struct WindowRenderer {
     void* context = nullptr;  // EGLContext
     void* surface = nullptr;  // EGLSurface
     bool surface_lost = false;
-    // The window surface keeps its pixels across a swap.
-    bool preserved = false;
-    std::pair<std::int32_t, std::int32_t> surface_size{0, 0};  // as last painted
+    // The largest width and height the GL can paint (renderbuffer and
+    // viewport limits): larger frames are cut to it, and a window surface
+    // past it is not painted at all.
+    std::uint32_t max_size = 0;
     std::uint32_t sample_count = 0;
     std::pair<std::uint32_t, std::uint32_t> configured_size{0, 0};
     std::optional<MsaaTarget> msaa_target;
-    // The offscreen colour target (Offscreen only).
-    MsaaTarget offscreen;
+    // The single-sampled colour target that holds the frame: the result
+    // offscreen; for a window, what is copied onto its surface (none when
+    // the window is painted whole every frame).
+    MsaaTarget canvas;
 
     // The general program, and one without the texture fetch for
     // untextured triangles.
@@ -125,8 +132,8 @@ void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, s
 // Texture updates outside a painted frame, applied in order.
 void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& sets);
 
-// The next frame paints every pixel, as the target's may have been lost.
-void window_renderer_forget_pixels(WindowRenderer& r);
+// The largest window size the renderer can paint, in physical pixels.
+std::uint32_t window_renderer_max_size(const WindowRenderer& r);
 
 void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
                                        std::uint32_t height);

@@ -1,8 +1,13 @@
 // The renderer on a real X11 window (run under Xvfb): a lost surface is made
 // anew, the frame it was lost in paints nothing but still applies its texture
-// frees, and the next frame paints; the window keeps its pixels across a
-// swap, so a frame that changes little is painted in part.
+// frees, and the next frame paints; a frame that changes little is painted in
+// part, and yet the window shows the whole frame after anything that may
+// have dropped the window's pixels; a window past the GL's limits is left
+// alone until it is back within them.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/renderer.hpp"
@@ -70,7 +75,6 @@ TEST(RendererX11, WindowKeepsItsPixelsSoAFrameIsPaintedInPart) {
         auto r = window_renderer_new(X11Handles{d, w, screen}, options);
         ASSERT_TRUE(r.ok()) << r.error();
         WindowRenderer& renderer = *r.value();
-        EXPECT_TRUE(renderer.preserved);
         UiContext* ctx = ui_context_new();
         auto frame = [&](float red_y) {
             GuiInput input;
@@ -97,6 +101,177 @@ TEST(RendererX11, WindowKeepsItsPixelsSoAFrameIsPaintedInPart) {
     }
     XDestroyWindow(d, w);
     XCloseDisplay(d);
+}
+
+// A window on the test's own connection, with a renderer and a GUI context.
+struct X11Window {
+    Display* d = XOpenDisplay(nullptr);
+    int screen = d ? DefaultScreen(d) : 0;
+    Window w = 0;
+    std::unique_ptr<WindowRenderer> renderer;
+    UiContext* ctx = nullptr;
+
+    X11Window(int width, int height) {
+        if (!d) return;
+        w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, 0, 0);
+        XMapWindow(d, w);
+        XSync(d, False);
+        WindowGraphicsOptions options;
+        options.dithering = false;
+        auto r = window_renderer_new(X11Handles{d, w, screen}, options);
+        if (r.ok()) renderer = std::move(r).value();
+        ctx = ui_context_new();
+    }
+    ~X11Window() {
+        if (ctx) ui_context_free(ctx);
+        renderer.reset();
+        if (!d) return;
+        XDestroyWindow(d, w);
+        XCloseDisplay(d);
+    }
+    void resize(int width, int height) const {
+        XResizeWindow(d, w, width, height);
+        XSync(d, False);
+    }
+};
+
+// Runs `act` between the pass and its paint: the prepare step runs inside
+// the renderer, after the pass and before any pixel is painted.
+struct ActingHook : GpuPaintHook {
+    std::function<void()> act;
+    void prepare(const ScreenDescriptor&, ResourceStore&) override {
+        if (act) std::exchange(act, nullptr)();
+    }
+    void finish_prepare(ResourceStore&) override {}
+    void paint(const PaintInfo&, const ResourceStore&) override {}
+};
+
+constexpr unsigned kGrey = 0x808080u;
+
+// A grey frame of width x height with a red square at `red_y`, painted.
+void grey_frame(X11Window& x, int width, int height, float red_y,
+                const std::shared_ptr<ActingHook>& hook = nullptr) {
+    GuiInput input;
+    input.screen_size = ImVec2(float(width), float(height));
+    PassOutput out = ui_run_pass(*x.ctx, std::move(input), [&](UiContext&) {
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        dl->AddRectFilled({0, 0}, {float(width), float(height)}, IM_COL32(128, 128, 128, 255));
+        dl->AddRectFilled({8, red_y}, {24, red_y + 16}, IM_COL32(255, 0, 0, 255));
+    });
+    if (hook) out.frame.paint_callbacks.push_back({{0, 0}, {1, 1}, hook});
+    window_renderer_render(*x.renderer, {0, 0, 0, 1}, std::uint32_t(width), std::uint32_t(height),
+                           1.0f, std::move(out.frame));
+    XSync(x.d, False);
+}
+
+// The first pixel that is not the frame's grey along the window's edges, in
+// every row and at the top and bottom of every column; none when the whole
+// frame is on screen.
+std::optional<std::string> edge_not_grey(const X11Window& x, int width, int height) {
+    XImage* image = XGetImage(x.d, x.w, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return "no image of the window";
+    std::optional<std::string> found;
+    auto check = [&](int px, int py) {
+        const unsigned long p = XGetPixel(image, px, py) & 0xffffff;
+        if (!found && p != kGrey)
+            found = "pixel (" + std::to_string(px) + ", " + std::to_string(py) + ") is #" +
+                    std::to_string(p);
+    };
+    for (int y = 0; y < height; ++y) check(0, y), check(width - 1, y);
+    for (int x0 = 0; x0 < width; ++x0) check(x0, 0), check(x0, height - 1);
+    XDestroyImage(image);
+    return found;
+}
+
+struct LostPixelsCase {
+    const char* name;
+    // What happens to the 160 x 120 window after its surface is made; the
+    // window ends at the size given.
+    std::function<void(X11Window&, const std::shared_ptr<ActingHook>&)> happen;
+    int width, height;
+};
+
+class WindowPaintedWhole : public ::testing::TestWithParam<LostPixelsCase> {};
+
+TEST_P(WindowPaintedWhole, AfterAnythingThatMayDropItsPixels) {
+    const LostPixelsCase& c = GetParam();
+    X11Window x(160, 120);
+    ASSERT_NE(x.d, nullptr) << "needs an X server (run under xvfb-run)";
+    ASSERT_NE(x.renderer, nullptr);
+    auto hook = std::make_shared<ActingHook>();
+    c.happen(x, hook);
+    // Two frames that differ only in the red square: the second is painted
+    // in part, and the window must still show the whole frame.
+    grey_frame(x, c.width, c.height, 8);
+    grey_frame(x, c.width, c.height, 60);
+    EXPECT_GT(x.renderer->frames_painted_in_part, 0u);
+    EXPECT_EQ(edge_not_grey(x, c.width, c.height), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(RendererX11, WindowPaintedWhole,
+                         ::testing::Values(
+                             // The driver sized the surface's buffer when the surface was made;
+                             // the first frame after a resize before any paint goes there.
+                             LostPixelsCase{"resized_before_the_first_paint",
+                                            [](X11Window& x, auto&) { x.resize(240, 200); }, 240,
+                                            200},
+                             LostPixelsCase{"resized_between_a_pass_and_its_paint",
+                                            [](X11Window& x, const auto& hook) {
+                                                grey_frame(x, 160, 120, 8);
+                                                hook->act = [&x] { x.resize(240, 200); };
+                                                grey_frame(x, 240, 200, 8, hook);
+                                            },
+                                            240, 200},
+                             LostPixelsCase{"resized_several_times_within_one_frame",
+                                            [](X11Window& x, const auto& hook) {
+                                                grey_frame(x, 160, 120, 8);
+                                                hook->act = [&x] {
+                                                    x.resize(300, 220);
+                                                    x.resize(100, 90);
+                                                    x.resize(240, 200);
+                                                };
+                                                grey_frame(x, 240, 200, 8, hook);
+                                            },
+                                            240, 200},
+                             LostPixelsCase{"made_smaller_after_a_paint",
+                                            [](X11Window& x, auto&) {
+                                                grey_frame(x, 160, 120, 8);
+                                                x.resize(120, 100);
+                                            },
+                                            120, 100},
+                             LostPixelsCase{"exposed_by_a_window_mapped_over_it_and_unmapped",
+                                            [](X11Window& x, auto&) {
+                                                grey_frame(x, 160, 120, 8);
+                                                grey_frame(x, 160, 120, 30);
+                                                const Window over = XCreateSimpleWindow(
+                                                    x.d, RootWindow(x.d, x.screen), 0, 0, 160, 120,
+                                                    0, 0, 0);
+                                                XMapWindow(x.d, over);
+                                                XSync(x.d, False);
+                                                XUnmapWindow(x.d, over);
+                                                XDestroyWindow(x.d, over);
+                                                XSync(x.d, False);
+                                            },
+                                            160, 120}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RendererX11, AWindowPastTheLimitsIsLeftAloneUntilItIsBackWithinThem) {
+    X11Window x(160, 120);
+    ASSERT_NE(x.d, nullptr) << "needs an X server (run under xvfb-run)";
+    ASSERT_NE(x.renderer, nullptr);
+    const std::uint32_t most = window_renderer_max_size(*x.renderer);
+    ASSERT_GT(most, 0u);
+    grey_frame(x, 160, 120, 8);
+    const std::uint64_t painted = x.renderer->frames_painted;
+    for (const int side : {32767, int(most) + 1}) {
+        x.resize(side, side);
+        grey_frame(x, side, side, 8);
+        EXPECT_EQ(x.renderer->frames_painted, painted) << side;
+    }
+    x.resize(160, 120);
+    grey_frame(x, 160, 120, 30);
+    EXPECT_EQ(x.renderer->frames_painted, painted + 1);
+    EXPECT_EQ(edge_not_grey(x, 160, 120), std::nullopt);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class WaterfallGpuTest : public ::testing::Test {
         renderer = std::move(r).value();
         // Draws need a complete framebuffer, even with rasterising off.
         window_renderer_configure_surface(*renderer, 4, 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, renderer->offscreen.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, renderer->canvas.framebuffer);
         store.insert(ColorTargetFormat{GL_RGBA8});
     }
 
