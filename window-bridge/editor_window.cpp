@@ -437,6 +437,7 @@ void draw_frame(EditorWindow& w) {
         out.frame.textures = std::move(textures);
         window_renderer_render(*w.renderer, w.clear_color, w.physical_size.first,
                                w.physical_size.second, out.pixels_per_point, std::move(out.frame));
+        if (w.renderer->paint_again) w.next_repaint = w.now();
         if (!std::exchange(w.painted, true)) log()->info("the first frame is on screen");
     } else {
         pending_textures_add(w.unpainted_textures, std::move(out.frame.textures),

@@ -583,6 +583,7 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
         if (auto s = make_surface(r)) {
             r.surface = s.value();
             r.surface_lost = false;
+            r.painted_size = {0, 0};
             window_renderer_configure_surface(r, r.configured_size.first, r.configured_size.second);
         }
         apply_frees(r, out.textures.free);
@@ -601,6 +602,9 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
             r.surface_lost = true;
         }
     }
+    const std::pair<std::uint32_t, std::uint32_t> painted{width, height};
+    r.paint_again = r.surface != EGL_NO_SURFACE && r.painted_size != painted;
+    r.painted_size = painted;
     ++r.frames_painted;
 }
 

@@ -105,6 +105,14 @@ struct WindowRenderer {
     std::uint64_t texture_changes = 0;
     DamageState damage;
     ResourceStore resources;
+    // The size of the last frame painted on the surface; none on a new one.
+    std::pair<std::uint32_t, std::uint32_t> painted_size{0, 0};
+    // The last frame may not have reached all of the window, so the next
+    // tick should paint again (window surfaces only): the driver sizes the surface's buffer when it
+    // first draws after a swap, or when the surface is made, so the first
+    // frame on a surface or at a new size may land in a buffer of the size
+    // before. The frame after it is drawn after a swap, at the true size.
+    bool paint_again = false;
     std::uint64_t frames_painted = 0;
     std::uint64_t frames_painted_in_part = 0;  // of those, the ones that left tiles as they were
 

@@ -1,14 +1,17 @@
 // The application's window under Xvfb with the dummy backend: its size, the
 // bottom bar on screen, a click on the analysis source, painting only while
-// it can be seen, the resize self-test and closing.
+// it can be seen and whole after a resize or an Expose, the resize self-test
+// and closing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -404,6 +407,92 @@ TEST_F(WindowE2E, TheFirstFrameIsLaidOutAsLaterOnes) {
                                   << b.rect.y0 << " " << b.rect.x1 << "," << b.rect.y1;
         EXPECT_EQ(a.size, b.size) << a.text;
     }
+}
+
+// Where a screenshot is black that a painted window never is: along its
+// four edges, in every row and column, and in the title bar beside each
+// panel's title in the dump; none when the whole window is painted.
+std::optional<std::string> black_in(const Shot& s, const ostrel::e2e::ScreenTexts& texts) {
+    auto black = [&](int x, int y) {
+        const auto p = s.at(x, y);
+        return p.r == 0 && p.g == 0 && p.b == 0;
+    };
+    auto at = [](std::string what, int x, int y) {
+        std::ostringstream o;
+        o << what << " (" << x << ", " << y << ")";
+        return o.str();
+    };
+    for (int y = 0; y < s.height; ++y)
+        for (const int x : {0, s.width - 1})
+            if (black(x, y)) return at("edge pixel", x, y);
+    for (int x = 0; x < s.width; ++x)
+        for (const int y : {0, s.height - 1})
+            if (black(x, y)) return at("edge pixel", x, y);
+    static const std::vector<std::string> kTitles = {
+        "Spectrum", "Spectrum Bars", "Spectrogram", "Waterfall",   "Waveform",
+        "Loudness", "Levels",        "Goniometer",  "Correlation", "Scope"};
+    for (const auto& t : texts.texts) {
+        if (std::find(kTitles.begin(), kTitles.end(), t.text) == kTitles.end()) continue;
+        const int x = std::clamp(int(t.rect.x0) - 2, 0, s.width - 1);
+        const int y = std::clamp(int((t.rect.y0 + t.rect.y1) / 2), 0, s.height - 1);
+        if (black(x, y)) return at("beside the title " + t.text, x, y);
+    }
+    return std::nullopt;
+}
+
+// The window is resized while the program is held between making its
+// window surface and painting its first frame, several times, and exposed
+// by a window mapped over it and unmapped; once it runs on, the whole
+// window is painted, with the background and the panels where the text
+// dump says they are.
+TEST_F(WindowE2E, ResizedAndExposedBeforeItsFirstFrameItIsPaintedWhole) {
+    const fs::path dump = fs::temp_directory_path() /
+                          ("ostrel-window-e2e-whole-" + std::to_string(getpid()) + ".txt");
+    fs::remove(dump);
+    app = start_app("whole", {"OSTREL_TEXT_DUMP=" + dump.string(), "OSTREL_RESIZE_DEBUG=1"});
+    ASSERT_GT(app.pid, 0);
+    // The window bridge traces the window's first size once its surface is
+    // made; the first frame needs the fonts baked, which takes longer.
+    ASSERT_TRUE(wait_until(
+        "the window's first size", 30s,
+        [&] {
+            return ostrel::test::read_text(app.stderr_path).find("window-resized") !=
+                   std::string::npos;
+        },
+        1ms))
+        << ostrel::test::read_text(app.stderr_path);
+    kill(app.pid, SIGSTOP);
+    const bool before_first_frame =
+        ostrel::test::read_text(app.stderr_path).find("the first frame is on screen") ==
+        std::string::npos;
+    const auto w = find_window(display, "Ostrel", 30s);
+    ASSERT_TRUE(w);
+    for (const auto& [width, height] : {std::pair{1300, 900}, {1700, 1100}, {1600, 1000}}) {
+        XMoveResizeWindow(display, *w, 0, 0, width, height);
+        XSync(display, False);
+    }
+    const Window over =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 600, 400, 0, 0, 0);
+    XMapRaised(display, over);
+    XSync(display, False);
+    XDestroyWindow(display, over);
+    XSync(display, False);
+    kill(app.pid, SIGCONT);
+
+    std::optional<std::string> black = "no screenshot";
+    const bool whole = wait_until("the whole window painted at 1600 x 1000", 30s, [&] {
+        const auto texts = ostrel::e2e::read_screen_texts(dump);
+        if (!texts || texts->texts.empty()) return false;
+        const Shot s = screenshot(*w, "whole");
+        if (s.width != 1600 || s.height != 1000 || s.rgb.size() != std::size_t(1600) * 1000 * 3)
+            return false;
+        black = black_in(s, *texts);
+        return !black;
+    });
+    fs::remove(dump);
+    EXPECT_TRUE(whole) << "black " << black.value_or("") << " (held "
+                       << (before_first_frame ? "before" : "after") << " the first frame)\n"
+                       << ostrel::test::read_text(app.stderr_path);
 }
 
 // Stored names in Cyrillic, Greek, Hebrew and CJK show their letters (the
