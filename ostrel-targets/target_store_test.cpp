@@ -3,6 +3,7 @@
 #include "ostrel-targets/target_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ostrel-core/atomic_file.hpp"
@@ -143,6 +144,17 @@ TEST_F(TargetStoreTest, RepeatedIdsGoByFreeIdsAndAreReported) {
     EXPECT_EQ(reports.all()[0].reason,
               "the target \"B\\nC\" has the id \"dup\" of an earlier target; it goes by \"dup-2\" "
               "instead");
+}
+
+TEST_F(TargetStoreTest, APrivateTargetsFileStaysPrivate) {
+    put(R"({"version": 1, "presets": []})");
+    ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+    TargetStore s = target_store_load(file());
+    ASSERT_TRUE(target_store_upsert(s, user("mine", "Mine")));
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(user_names(target_store_load(file())), (std::vector<std::string>{"Mine"}));
 }
 
 TEST_F(TargetStoreTest, UpsertReplacesInPlaceOrAppendsAndDeleteRemoves) {
