@@ -3,19 +3,34 @@
 // and checks more, so it should stay within a small factor of the reference.
 // The last lines are the CPU time ratios, ours over the reference's.
 // A run whose document fails to read, on either side, prints no figure.
+//
+// Beside them, opening a target store whose file repeats one id 25 000
+// times, against the same file with 25 000 distinct ids: the repeats must
+// cost no more than a small factor of the plain read, or the program exits
+// non-zero.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/checked_reporter.hpp"
 #include "bench/run_context.hpp"
 #include "ostrel-core/instance_state.hpp"
 #include "ostrel-targets/builtin_targets.hpp"
+#include "ostrel-targets/target_store.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStoredTargets = 25000;
+// How much dearer the repeated ids may be than distinct ones.
+constexpr double kRepeatedIdsBound = 3.0;
 
 const std::string& instance_text() {
     static const std::string kText = ostrel::instance_state_to_pretty_json(ostrel::InstanceState{});
@@ -85,12 +100,73 @@ void BM_BuiltinTargetsReference(benchmark::State& state) {
 }
 BENCHMARK(BM_BuiltinTargetsReference);
 
+// Where the two targets files are written for the run.
+const fs::path& targets_dir() {
+    static const fs::path kDir = [] {
+        std::string dir = (fs::temp_directory_path() / "ostrel-bench-settings-XXXXXX").string();
+        return fs::path(mkdtemp(dir.data()) ? dir : std::string());
+    }();
+    return kDir;
+}
+
+// A targets file of kStoredTargets entries, each with the id `id(i)`.
+fs::path targets_file(const char* name, std::string (*id)(int)) {
+    if (targets_dir().empty()) return {};
+    const fs::path path = targets_dir() / name;
+    if (fs::exists(path)) return path;
+    std::ofstream out(path);
+    out << "{\"version\": 1, \"presets\": [";
+    for (int i = 0; i < kStoredTargets; ++i)
+        out << (i ? ",\n" : "\n") << R"({"id": ")" << id(i) << R"(", "name": "Mix )" << i
+            << R"(", "lufs": -14.0, "mode": {"kind": "ceiling"}, "true_peak_max_dbtp": -1.0})";
+    out << "]}";
+    return out ? path : fs::path();
+}
+
+void open_store(benchmark::State& state, const fs::path& path) {
+    if (path.empty()) {
+        state.SkipWithError("cannot write the targets file");
+        return;
+    }
+    for (auto _ : state) {
+        ostrel::TargetStore store = ostrel::target_store_load(path);
+        if (store.load_error || store.users.size() != kStoredTargets) {
+            state.SkipWithError("the targets file did not load whole");
+            break;
+        }
+        benchmark::DoNotOptimize(store);
+    }
+}
+
+void BM_RepeatedTargetIds(benchmark::State& state) {
+    open_store(state, targets_file("repeated.json", [](int) { return std::string("mix"); }));
+}
+BENCHMARK(BM_RepeatedTargetIds)->Unit(benchmark::kMillisecond);
+
+void BM_RepeatedTargetIdsReference(benchmark::State& state) {
+    open_store(state,
+               targets_file("distinct.json", [](int i) { return "mix-" + std::to_string(i); }));
+}
+BENCHMARK(BM_RepeatedTargetIdsReference)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ostrel::bench::print_run_context("the JSON layer, scalar");
     ostrel::bench::CheckedReporter reporter;
-    if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
+    const bool ran = ostrel::bench::run_benchmarks(argc, argv, reporter);
+    std::error_code ignored;
+    if (!targets_dir().empty()) fs::remove_all(targets_dir(), ignored);
+    if (!ran) return 1;
+    bool within_bound = true;
+    if (ostrel::bench::measured(reporter.cpu_times, "BM_RepeatedTargetIds") &&
+        ostrel::bench::measured(reporter.cpu_times, "BM_RepeatedTargetIdsReference")) {
+        const double ratio = reporter.cpu_times.at("BM_RepeatedTargetIds") /
+                             reporter.cpu_times.at("BM_RepeatedTargetIdsReference");
+        within_bound = ratio <= kRepeatedIdsBound;
+        std::printf("RepeatedTargetIds (%d of one id) vs %d distinct ids, CPU time: %.2f%s\n",
+                    kStoredTargets, kStoredTargets, ratio, within_bound ? "" : " (over the bound)");
+    }
     // CPU time against the reference's; the instance state read, the file a
     // start-up reads, is the ratio printed last.
     for (const char* name :
@@ -102,5 +178,10 @@ int main(int argc, char** argv) {
         std::printf("%s vs nlohmann-json, CPU time: %.2f\n", name + 3,
                     reporter.cpu_times.at(name) / reporter.cpu_times.at(reference));
     }
-    return 0;
+    if (!within_bound)
+        std::fprintf(stderr,
+                     "bench_settings: repeated target ids cost more than %.0f times "
+                     "distinct ones\n",
+                     kRepeatedIdsBound);
+    return within_bound ? 0 : 1;
 }

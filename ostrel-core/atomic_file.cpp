@@ -28,11 +28,31 @@ constexpr int kMaxKeptCopies = 1000;
 std::error_code last_error() { return {errno, std::generic_category()}; }
 std::error_code error(std::errc e) { return std::make_error_code(e); }
 
+// The permission bits of a new file: 0666 less the umask.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
+// The permission bits of the regular file at `file`, none when there is no
+// such file.
+std::optional<mode_t> regular_file_mode(const fs::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st.st_mode & kPermissionBits;
+}
+
 // Creates `path`, never through a link or over an existing file, and
-// writes all of `text`. What this call created is removed on failure.
-Result<Unit, std::error_code> write_exclusive(const fs::path& path, std::string_view text) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+// writes all of `text`. What this call created is removed on failure. With
+// a `mode` the file gets exactly those permission bits (it is made with
+// them, so the umask can only narrow them until they are set); else 0666
+// less the umask.
+Result<Unit, std::error_code> write_exclusive(const fs::path& path, std::string_view text,
+                                              std::optional<mode_t> mode = std::nullopt) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       mode.value_or(kNewFileMode)));
     if (fd.get() < 0) return Err{last_error()};
+    // A file system without permission bits refuses this; the file is then
+    // as the umask made it, never wider than `mode`.
+    if (mode) (void)::fchmod(fd.get(), *mode);
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
@@ -95,7 +115,7 @@ Result<fs::path, std::error_code> file_to_replace(const fs::path& path) {
 
 // Keeps `file` under the first free copy name: a hard link, so even a file
 // that cannot be read (or a FIFO, a device) is kept as it is, else a copy
-// of `bytes` when they are known.
+// of `bytes` (with the file's permission bits) when they are known.
 Result<Unit, std::error_code> keep_aside(const fs::path& file,
                                          const std::optional<std::string>& bytes) {
     for (int index = 0; index < kMaxKeptCopies; ++index) {
@@ -105,7 +125,7 @@ Result<Unit, std::error_code> keep_aside(const fs::path& file,
         if (errno == EEXIST) continue;
         std::error_code link_error = last_error();
         if (!bytes) return Err{link_error};
-        auto written = write_exclusive(copy, *bytes);
+        auto written = write_exclusive(copy, *bytes, regular_file_mode(file));
         if (written || written.error() != std::errc::file_exists) return written;
     }
     return Err{error(std::errc::file_exists)};
@@ -150,7 +170,9 @@ Result<Unit, std::error_code> save(const fs::path& path, std::string_view text,
     // could be a FIFO or a link by now.
     const fs::path staging = staging_path(file.value());
     ::unlink(staging.c_str());
-    if (auto written = write_exclusive(staging, text); !written) return written;
+    // A file the user made private stays so.
+    if (auto written = write_exclusive(staging, text, regular_file_mode(file.value())); !written)
+        return written;
     auto kept = keep_unreadable(file.value(), readable);
     if (kept && ::rename(staging.c_str(), file.value().c_str()) == 0) return Unit{};
     const std::error_code failed = kept ? last_error() : kept.error();

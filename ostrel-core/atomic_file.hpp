@@ -23,6 +23,9 @@ using ReadableCheck = bool (*)(std::string_view bytes);
 // over the file. A text that `readable` refuses, or that is larger than a
 // settings file may be read, is never written: the save fails at once.
 //
+// The saved file keeps the permission bits of the regular file it
+// replaces; a new file gets 0666 less the umask.
+//
 // A symbolic link at `path` stays a link: the save goes to the file it
 // finally leads to, staged beside that file, when that is a regular file or
 // a file still to be made in an existing directory. A link into a missing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,49 @@ TEST(AtomicSave, SuccessfulSaveLeavesNoStagingFile) {
               test::golden("ostrel-core/testdata/audio_prefs_default.json"));
     EXPECT_FALSE(std::filesystem::exists(home.config() / "audio.json.tmp"));
     EXPECT_EQ(load_audio_prefs(), AudioPrefs{});
+}
+
+mode_t permission_bits(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Sets the process's file-creation mask for a scope.
+class UmaskScope {
+  public:
+    explicit UmaskScope(mode_t mask) : before_(::umask(mask)) {}
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+    ~UmaskScope() { ::umask(before_); }
+
+  private:
+    mode_t before_;
+};
+
+// A file the user made private stays so after a save; a new one is made as
+// the umask says.
+TEST(AtomicSave, SavesKeepTheFileModeAndNewFilesFollowTheUmask) {
+    for (const mode_t before : {0600, 0640, 0400, 0666}) {
+        SCOPED_TRACE(before);
+        UmaskScope mask(022);
+        test::TempHome home;
+        const auto path = home.config() / "defaults.json";
+        ASSERT_TRUE(save_instance_defaults(InstanceState{}));
+        ASSERT_EQ(::chmod(path.c_str(), before), 0);
+        InstanceState changed;
+        changed.theme = "paper";
+        ASSERT_TRUE(save_instance_defaults(changed));
+        EXPECT_EQ(permission_bits(path), before);
+        EXPECT_EQ(load_instance_defaults(), changed);
+    }
+    const std::pair<mode_t, mode_t> made[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto& [mask, mode] : made) {
+        SCOPED_TRACE(mask);
+        UmaskScope scope(mask);
+        test::TempHome home;
+        ASSERT_TRUE(save_audio_prefs(version(1)));
+        EXPECT_EQ(permission_bits(home.config() / "audio.json"), mode);
+    }
 }
 
 TEST(AtomicSave, PlainFileWhereTheDirectoryShouldBe) {

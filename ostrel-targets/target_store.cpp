@@ -75,6 +75,16 @@ std::string id_change_text(const IdChange& c) {
                        c.id);
 }
 
+// One line for all of them, however many the file repeats: the count and
+// the first.
+std::string id_changes_text(const std::vector<IdChange>& changes) {
+    if (changes.size() == 1) return id_change_text(changes.front());
+    return fmt::format(
+        "{} targets have the id of a built-in or an earlier target and go by other ids; the "
+        "first: {}",
+        changes.size(), id_change_text(changes.front()));
+}
+
 }  // namespace
 
 TargetError TargetError::immutable_builtin(std::string id) {
@@ -106,9 +116,9 @@ TargetStore target_store_load(const std::filesystem::path& path) {
     TargetStore store{path, builtin_targets(), {}, std::nullopt};
     store.load_error = read_user_targets(path, store.users);
     if (store.load_error) report_settings_problem({path, target_error_text(*store.load_error)});
-    for (const IdChange& c : make_user_ids_distinct(store.builtins, store.users)) {
-        report_settings_problem({path, id_change_text(c), SettingsProblemKind::Amended});
-    }
+    const std::vector<IdChange> changes = make_user_ids_distinct(store.builtins, store.users);
+    if (!changes.empty())
+        report_settings_problem({path, id_changes_text(changes), SettingsProblemKind::Amended});
     return store;
 }
 

@@ -45,8 +45,9 @@ using TargetResult = Result<Unit, TargetError>;
 // Never fails: a missing file means no user targets, any other problem is
 // kept in `load_error` with no user targets and reported to the settings
 // problem sink. A user target whose id a built-in or an earlier user target
-// has goes by a free id in memory (make_user_ids_distinct), reported as
-// Amended; the file keeps what it holds until the next save.
+// has goes by a free id in memory (make_user_ids_distinct), reported once
+// as Amended with their count; the file keeps what it holds until the next
+// save.
 TargetStore target_store_load(const std::filesystem::path& path);
 // Writes the user targets to the file (an Io error only). A file that exists
 // but does not read is kept beside it first, as "targets.json.unreadable"

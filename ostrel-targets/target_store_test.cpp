@@ -3,6 +3,7 @@
 #include "ostrel-targets/target_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ostrel-core/atomic_file.hpp"
@@ -121,21 +122,39 @@ TEST_F(TargetStoreTest, RepeatedIdsGoByFreeIdsAndAreReported) {
     for (const auto& t : s.users) ids.push_back(t.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"dup", "spotify-2", "dup-3", "dup-2", "dup-4"}));
     EXPECT_EQ(on_disk(), before);
-    ASSERT_EQ(reports.all().size(), 3u);
+    // One line for all, however many there are.
+    ASSERT_EQ(reports.all().size(), 1u);
     EXPECT_EQ(reports.all()[0].kind, SettingsProblemKind::Amended);
     EXPECT_EQ(reports.all()[0].reason,
-              "the target \"Fake Spotify\" has the id \"spotify\" of a built-in target; it goes "
-              "by \"spotify-2\" instead");
-    EXPECT_EQ(reports.all()[1].reason,
-              "the target \"Dup B\" has the id \"dup\" of an earlier target; it goes by "
-              "\"dup-3\" instead");
-    EXPECT_EQ(reports.all()[2].reason.find('\n'), std::string::npos);
+              "3 targets have the id of a built-in or an earlier target and go by other ids; the "
+              "first: the target \"Fake Spotify\" has the id \"spotify\" of a built-in target; "
+              "it goes by \"spotify-2\" instead");
 
     // The renamed ones are targets of their own: edited and deleted alone.
     ASSERT_TRUE(target_store_upsert(s, user("spotify-2", "Mine")));
     ASSERT_TRUE(target_store_delete(s, "dup-3"));
     EXPECT_EQ(user_names(s), (std::vector<std::string>{"Dup A", "Mine", "Dup C", "Dup\nD"}));
     EXPECT_EQ(target_store_load(file()).users, s.users);
+
+    // A single one is told alone, its name quoted so that it keeps to its line.
+    put(R"({"version": 1, "presets": [{"id": "dup", "name": "A"}, {"id": "dup", "name": "B\nC"}]})");
+    reports.all().clear();
+    (void)target_store_load(file());
+    ASSERT_EQ(reports.all().size(), 1u);
+    EXPECT_EQ(reports.all()[0].reason,
+              "the target \"B\\nC\" has the id \"dup\" of an earlier target; it goes by \"dup-2\" "
+              "instead");
+}
+
+TEST_F(TargetStoreTest, APrivateTargetsFileStaysPrivate) {
+    put(R"({"version": 1, "presets": []})");
+    ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
+    TargetStore s = target_store_load(file());
+    ASSERT_TRUE(target_store_upsert(s, user("mine", "Mine")));
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(user_names(target_store_load(file())), (std::vector<std::string>{"Mine"}));
 }
 
 TEST_F(TargetStoreTest, UpsertReplacesInPlaceOrAppendsAndDeleteRemoves) {

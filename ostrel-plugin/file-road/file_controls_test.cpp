@@ -4,8 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <thread>
 #include <variant>
@@ -294,6 +299,55 @@ TEST_F(FileControls, ADecodeFailureLeavesTheFileLoadedWithAMessage) {
               "playback decode failed: could not open file: No such file or directory");
     EXPECT_NE(c.state().loaded_analysis, nullptr);
     EXPECT_EQ(c.state().playback->buffer.load(), nullptr);
+}
+
+// Runs `body` in a child process and returns its exit status, or 100 plus
+// the signal that ended it.
+int in_child(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// The address space the process holds, in bytes.
+rlim_t address_space() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// As `prlimit --as` does to the program: the track's 115 MB of frames do
+// not fit in what is left, and the file stays loaded with its figures.
+TEST_F(FileControls, ATrackTooLongForTheMemoryAtHandSaysSoAndThePlayButtonComesBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators need more address space than a limit leaves";
+#endif
+    const int status = in_child([&] {
+        ControlsRig c;
+        c.state().sample_rate->store(8000.0f);
+        c.open_dialog().send({DialogChoice::Chosen{long_tone_.string()}});
+        if (!c.frames_until([&] { return c.state().loaded_analysis != nullptr; })) return 2;
+        c.frame();
+        const std::shared_ptr<const FileAnalysis> analysis = c.state().loaded_analysis;
+        const rlim_t room = address_space() + (64 << 20);
+        const rlimit limit{room, room};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+        c.click("Play");
+        if (!c.frames_until([&] { return !c.state().decode_job && c.shows("Play"); })) return 4;
+        const std::string want =
+            "playback decode failed: the file is too long to play in the memory at hand";
+        if (!c.state().toast || c.state().toast->text != want || !c.shows(want)) return 5;
+        if (c.state().loaded_analysis != analysis) return 6;
+        if (c.state().playback->buffer.load() != nullptr) return 7;
+        if (c.state().playback->playing.load()) return 8;
+        // Play is a working button again: it starts another decode.
+        c.click("Play");
+        return c.state().decode_job ? 0 : 9;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(FileControls, OutsideTheStandaloneAppTheRowHoldsOnlyMessages) {

@@ -1,5 +1,7 @@
 #include "ostrel-plugin/file-road/file_jobs.hpp"
 
+#include <new>
+
 #include "framework/logger.hpp"
 
 namespace ostrel {
@@ -31,11 +33,24 @@ void analysis_job(const std::string& path, const CancelFlag& cancel, Progress& p
 
 void playback_decode_job(const std::string& path, std::uint32_t rate, Progress& progress,
                          const CancelFlag& cancel, Sender<DecodeMessage>& result_tx) {
-    auto result = decode_for_playback(path, rate, progress, cancel);
-    if (result)
-        result_tx.send(std::move(result).value());
-    else
-        result_tx.send(media_error_display(result.error()));
+    // The whole track is held at the output rate: a long one can need more
+    // memory than the process may have, and that ends this job, not the
+    // program.
+    try {
+        auto result = decode_for_playback(path, rate, progress, cancel);
+        if (result)
+            result_tx.send(std::move(result).value());
+        else
+            result_tx.send(media_error_display(result.error()));
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+    // Unwinding has freed what was decoded, which leaves room for the text;
+    // without even that room the channel closes with no message.
+    try {
+        result_tx.send(std::string(kTooLongToPlayText));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace ostrel

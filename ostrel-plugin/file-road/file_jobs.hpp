@@ -58,7 +58,12 @@ AnalysisJob analysis_job_new(std::string source_path);
 // Takes the slot's outcome, leaving Pending in its place.
 AnalysisOutcome analysis_take(AnalysisSlot& slot);
 
-// Thread bodies.
+// What the decode job sends when the decoded track does not fit in memory.
+inline constexpr const char* kTooLongToPlayText =
+    "the file is too long to play in the memory at hand";
+
+// Thread bodies. The decode job sends kTooLongToPlayText when memory for
+// the track cannot be had.
 void analysis_job(const std::string& path, const CancelFlag& cancel, Progress& progress,
                   AnalysisSlot& slot);
 void playback_decode_job(const std::string& path, std::uint32_t rate, Progress& progress,

@@ -6,6 +6,7 @@ target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/targets_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_menu_name.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/target_row_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/target_slug.cpp)
 # Unicode lower-casing and character classes for target ids.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)

@@ -9,11 +9,12 @@
 #include <imgui_stdlib.h>
 
 #include "ostrel-targets/reference_target.hpp"
+#include "ostrel-ui/look/one_line_name.hpp"
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/panel_output.hpp"
-#include "ostrel-ui/targets/target_menu_name.hpp"
+#include "ostrel-ui/targets/target_row_name.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {
@@ -26,6 +27,7 @@ constexpr float kFormColumnGap = 8.0f;
 constexpr float kFormRowGap = 4.0f;
 constexpr float kNumberFieldWidth = 60.0f;
 constexpr float kToleranceSpeed = 0.1f;
+constexpr float kWholeNameWrapWidth = 320.0f;
 constexpr const char* kAbsent = "—";
 constexpr const char* kFormLabels[] = {"Name", "LUFS", "Mode", "True peak", "Notes"};
 
@@ -52,12 +54,18 @@ void align_right(float width) {
     ImGui::SameLine(std::max(after, ImGui::GetWindowContentRegionMax().x - width));
 }
 
+// The width of a row's buttons: "copy", or "edit" and "delete".
+float target_row_actions_width(const ReferenceTarget& t) {
+    if (t.builtin) return button_width("copy");
+    return button_width("edit") + ImGui::GetStyle().ItemSpacing.x + button_width("delete");
+}
+
 // Laid out right to left: "copy" for a built-in target; "delete" at the far
 // right and "edit" before it for a user target.
 void target_row_actions(const ReferenceTarget& t, std::optional<TargetDraft>& draft,
                         PanelOutput& output) {
+    align_right(target_row_actions_width(t));
     if (t.builtin) {
-        align_right(button_width("copy"));
         if (plain_button("copy")) {
             draft = target_draft_from(t);
             draft->id.clear();
@@ -66,7 +74,6 @@ void target_row_actions(const ReferenceTarget& t, std::optional<TargetDraft>& dr
         hover_text("duplicate as an editable user target");
         return;
     }
-    align_right(button_width("edit") + ImGui::GetStyle().ItemSpacing.x + button_width("delete"));
     if (plain_button("edit")) draft = target_draft_from(t);
     ImGui::SameLine();
     if (plain_button("delete")) output.actions.push_back({TargetAction::Delete{t.id}});
@@ -91,11 +98,29 @@ void small_label_beside(std::string_view text, Color c) {
                kSmallTextSize, c);
 }
 
+// The whole name, on one line but wrapped, while the pointer is over the
+// cut one.
+void whole_name_hover_text(std::string_view name) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWholeNameWrapWidth);
+    body_label(one_line_name(name), style_color(ImGuiCol_Text));
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+// The name takes what room its values and buttons leave on the row.
 void target_row(const ReferenceTarget& t, const Theme& theme, std::optional<TargetDraft>& draft,
                 PanelOutput& output) {
+    const std::string values = target_values_label(t);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float room = ImGui::GetContentRegionAvail().x - text_size(values, kSmallTextSize).x -
+                       target_row_actions_width(t) - 2 * spacing;
+    const std::string name = target_row_name(t.name, room);
     ImGui::AlignTextToFramePadding();
-    body_label(target_menu_name(t.name), t.builtin ? theme.text_dim : theme.text);
-    small_label_beside(target_values_label(t), theme.text_faint);
+    body_label(name, t.builtin ? theme.text_dim : theme.text);
+    if (name != one_line_name(t.name)) whole_name_hover_text(t.name);
+    small_label_beside(values, theme.text_faint);
     target_row_actions(t, draft, output);
 }
 

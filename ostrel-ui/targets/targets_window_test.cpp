@@ -413,6 +413,53 @@ TEST_F(TargetsWindow, DraftSurvivesClosingTheWindow) {
     EXPECT_EQ(upserted(actions[0])->id, "half-done");
 }
 
+// However long a name, its row's buttons stay inside the list: the name is
+// cut to the room they leave, and the whole of it shows on hover.
+TEST_F(TargetsWindow, LongNamesAreCutAndTheButtonsStayInReach) {
+    std::string words;
+    while (words.size() < 10000) words += "Loudness target ";
+    const std::pair<const char*, std::string> cases[] = {
+        {"10 000 wide letters", std::string(10000, 'W')},
+        {"10 000 characters of words", words},
+        {"wide but under the menu's cut", std::string(30, 'W')},
+    };
+    for (const auto& [label, name] : cases) {
+        SCOPED_TRACE(label);
+        targets = {builtin("spotify"), user_target("long", name), user_target("next", "Next")};
+        run();
+        const ImGuiWindow* w = ImGui::FindWindowByName(kWindowName);
+        ASSERT_NE(w, nullptr);
+        const ImGuiWindow* list = w->DC.ChildWindows.back();
+        const auto cut = std::find_if(
+            rig->log.entries.begin(), rig->log.entries.end(), [&](const LoggedText& e) {
+                return e.text.ends_with("…") && list->Rect().Overlaps(e.rect);
+            });
+        ASSERT_NE(cut, rig->log.entries.end());
+        EXPECT_TRUE(name.starts_with(cut->text.substr(0, cut->text.size() - 3)));
+        EXPECT_LT(cut->rect.GetHeight(), 1.5f * kBodyTextSize);
+        const LoggedText* values = in_row(cut->text, "-16 / -1.5");
+        const LoggedText* edit = in_row(cut->text, "edit");
+        const LoggedText* del = in_row(cut->text, "delete");
+        ASSERT_NE(values, nullptr);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(del, nullptr);
+        EXPECT_LT(cut->rect.Max.x, values->rect.Min.x);
+        EXPECT_LT(values->rect.Max.x, edit->rect.Min.x);
+        EXPECT_TRUE(list->InnerClipRect.Contains(del->rect)) << del->rect.Max.x;
+        // Level with "Next"'s buttons, which a short name leaves where they belong.
+        EXPECT_FLOAT_EQ(del->rect.Min.x, in_row("Next", "delete")->rect.Min.x);
+
+        const std::string cut_text = cut->text;
+        RigFrame hover = central_frame();
+        hover.events = {{EvPointerMoved{cut->rect.GetCenter()}}};
+        run(hover);
+        EXPECT_NE(find_anywhere(name), nullptr);
+        click("delete", cut_text);
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(std::get<TargetAction::Delete>(actions[0].change).id, "long");
+    }
+}
+
 // A name with control characters, as a hand-edited targets.json can hold:
 // its row stays one line with its buttons, and it slugs like any name.
 TEST_F(TargetsWindow, ControlCharactersInANameKeepTheListWorking) {
