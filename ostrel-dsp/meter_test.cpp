@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -369,6 +371,38 @@ TEST(Meter, PeakToLoudnessRatio) {
     ASSERT_TRUE(std::isfinite(s.integrated));
     EXPECT_NEAR(s.plr, s.true_peak_max - s.integrated, 1e-4);
     EXPECT_NEAR(s.plr, 0.0, 0.1);
+}
+
+// The live histogram counts what the exact gating, the file road's, counts,
+// up to the loudest samples a 32-bit float holds: a square wave stepping
+// between two levels 3 dB apart every 5 s reads the same integrated loudness
+// and loudness range in both modes at every level.
+TEST(Meter, HistogramCountsWhatTheExactGatingCountsAtEveryLevel) {
+    constexpr double kRate = 8000;
+    constexpr std::size_t kStep = 5 * 8000, kFrames = 6 * kStep;
+    // The louder step's peak in dBFS. This square reads S +1.8 LUFS at full
+    // scale, so +3.1 and +3.3 dBFS lie either side of +5 LUFS.
+    const double louder_dbfs[] = {-30, 0, 3.1, 3.3, 5, 20, 100, 600, 20 * std::log10(FLT_MAX)};
+    for (double dbfs : louder_dbfs) {
+        const double peak = std::min(std::pow(10.0, dbfs / 20), double{FLT_MAX});
+        std::vector<float> audio(kFrames);
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            const double a = (i / kStep) % 2 == 0 ? peak : peak / std::numbers::sqrt2;
+            audio[i] = static_cast<float>((i / 40) % 2 == 0 ? a : -a);
+        }
+        MeterEngine hist = meter_new(true, 0, kRate);
+        MeterEngine exact = meter_new(false, kFrames / 800 + 1, kRate);
+        for (MeterEngine* m : {&hist, &exact})
+            for (std::size_t at = 0; at < kFrames; at += 800) {
+                const std::span<const float> block(audio.data() + at, 800);
+                meter_process_block(*m, block, block);
+            }
+        const LoudnessState& h = hist.loudness;
+        const LoudnessState& x = exact.loudness;
+        EXPECT_NEAR(x.loudness_range, 3.0, 0.1) << dbfs << " dBFS";
+        EXPECT_NEAR(h.loudness_range, x.loudness_range, 0.01) << dbfs << " dBFS";
+        EXPECT_NEAR(h.integrated, x.integrated, 0.01) << dbfs << " dBFS";
+    }
 }
 
 // NaN samples neither crash nor poison the holds; levels fed NaN read −120.
