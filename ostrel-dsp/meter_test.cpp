@@ -373,6 +373,34 @@ TEST(Meter, PeakToLoudnessRatio) {
     EXPECT_NEAR(s.plr, 0.0, 0.1);
 }
 
+// 5 s of a −20 dBFS tone, then digital silence: the peak's 400 ms decay
+// falls faster in dB than the 300 ms RMS, yet no snapshot's crest is below
+// 0 dB; once the peak reads below the RMS, the crest is none.
+TEST(Meter, CrestIsNeverBelowZeroAfterAToneStops) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    std::vector<float> crests;
+    std::size_t at = 0;
+    const auto feed = [&](double seconds, double amplitude) {
+        for (std::size_t end = at + static_cast<std::size_t>(seconds * 48000); at < end;) {
+            const std::size_t chunk = std::min<std::size_t>(4800, end - at);
+            run(m, chunk, [&](std::size_t i) {
+                const double x = sine(at + i, 997, amplitude);
+                return std::pair{x, x};
+            });
+            at += chunk;
+            while (auto s = snapshot_ring_take(m.snapshots)) crests.push_back(s->crest);
+        }
+    };
+    feed(5, 0.1);
+    EXPECT_NEAR(crests.back(), 3.01, 0.02) << "the tone's own crest";
+    const std::size_t tone_snapshots = crests.size();
+    feed(10, 0);
+    const auto below = std::ranges::find_if(crests, [](float c) { return c < 0; });
+    EXPECT_EQ(below, crests.end()) << "crest " << *below << " at snapshot "
+                                   << below - crests.begin() << " of " << tone_snapshots;
+    EXPECT_TRUE(std::isnan(crests[tone_snapshots + 50])) << "a second into the silence";
+}
+
 // The live histogram counts what the exact gating, the file road's, counts,
 // up to the loudest samples a 32-bit float holds: a square wave stepping
 // between two levels 3 dB apart every 5 s reads the same integrated loudness

@@ -804,5 +804,25 @@ TEST_F(LevelPanels, DigitalSilenceReadsAsSilence) {
     EXPECT_NE(header_values(rig->log)[2], "—");
 }
 
+// A −20 dBFS tone, then digital silence, drawn every 100 ms: CREST reads the
+// tone's 3.0, then a level of at least 0 or "—", never below 0.
+TEST_F(LevelPanels, CrestNeverReadsBelowZeroAfterAToneStops) {
+    MeterEngine meter = meter_new(true, 0, 48000);
+    panel_fixture_feed(f, meter, sine(5, 0.1));
+    draw(PanelKind::Levels);
+    EXPECT_EQ(header_values(rig->log)[2], "3.0");
+    const std::vector<StereoFrame> silence(4800, StereoFrame{0, 0});
+    std::vector<std::string> below;
+    for (int i = 1; i <= 80; ++i) {
+        panel_fixture_feed(f, meter, silence);
+        draw(PanelKind::Levels, 1);
+        const std::string crest = header_values(rig->log)[2];
+        if (crest.starts_with('-'))
+            below.push_back(crest + " at " + std::to_string(i * 100) + " ms");
+    }
+    EXPECT_TRUE(below.empty()) << below.front();
+    EXPECT_EQ(header_values(rig->log)[2], "—");
+}
+
 }  // namespace
 }  // namespace ostrel
