@@ -74,6 +74,22 @@ class LevelPanels : public ::testing::Test {
     RigFrame frame;
 };
 
+// One decimal; what rounds to zero reads "0.0" whatever its sign.
+TEST(ReadingText, OneDecimalWithoutASignedZero) {
+    const struct {
+        double v;
+        const char* unit;
+        const char* text;
+    } cases[] = {{-14, " LUFS", "-14.0 LUFS"},
+                 {-0.04, " LUFS", "0.0 LUFS"},
+                 {-0.0, "", "0.0"},
+                 {0.04, "", "0.0"},
+                 {-0.06, "", "-0.1"},
+                 {kNaN, " dB", "—"},
+                 {-kInf, "", "—"}};
+    for (const auto& c : cases) EXPECT_EQ(reading_text(c.v, c.unit), c.text) << c.v;
+}
+
 TEST(MeterScale, MapsDecibelsPiecewiseThroughTheTicks) {
     struct Case {
         float db, frac;
@@ -449,6 +465,18 @@ TEST_F(LevelPanels, LevelsHeaderAndCeilingLine) {
          target_with(-14, std::nullopt),
          {"-120.0", "—", "—", "—", "0"},
          false,
+         false,
+         -1},
+        {-0.04f,
+         -0.0f,
+         -0.04f,
+         0.04f,
+         -0.04f,
+         0,
+         0,
+         std::nullopt,
+         {"0.0", "0.0", "0.0", "0.0", "0"},
+         true,
          false,
          -1},
     };
