@@ -14,7 +14,6 @@ namespace ostrel {
 namespace {
 
 constexpr double kNegInf = -std::numeric_limits<double>::infinity();
-constexpr double kTopCentre = 4.995;
 
 // Σ of msL + msR over the n newest closed blocks, newest first.
 double newest_blocks_power(const LoudnessState& s, std::size_t n) noexcept {
@@ -51,6 +50,19 @@ void ring_append(std::vector<T>& ring, std::size_t& write, std::size_t& count, T
 void bin_span_take(BinSpan& b, std::size_t k) noexcept {
     b.low = std::min(b.low, k);
     b.high = std::max(b.high, k + 1);
+}
+
+// Zeroes the filled bins only: the rest are zero already, and the whole
+// histogram is megabytes, too much to touch on the audio thread.
+void clear_bins(std::vector<std::uint64_t>& counts, std::vector<double>& energy,
+                BinSpan& bins) noexcept {
+    if (bins.low < bins.high) {
+        const auto low = static_cast<std::ptrdiff_t>(bins.low);
+        const auto high = static_cast<std::ptrdiff_t>(bins.high);
+        std::fill(counts.begin() + low, counts.begin() + high, 0);
+        std::fill(energy.begin() + low, energy.begin() + high, 0.0);
+    }
+    bins = BinSpan{};
 }
 
 void histogram_record(Histogram& h, double short_term, double p_s, bool gating_ready,
@@ -92,15 +104,17 @@ double histogram_integrated(const Histogram& h) noexcept {
     return loudness_of_power(e2 / static_cast<double>(n2));
 }
 
-// Centre of the bin holding rank k (0-based) when counting from bin `low`.
+// Centre of the bin holding rank k (0-based) when counting from bin `low`
+// through the filled bins; the last filled bin's when k is not below their
+// count.
 double histogram_rank_value(const std::vector<std::uint64_t>& counts, std::size_t low,
-                            std::uint64_t k) noexcept {
+                            std::size_t high, std::uint64_t k) noexcept {
     std::uint64_t running = 0;
-    for (std::size_t b = low; b < kLoudnessBins; ++b) {
+    for (std::size_t b = low; b < high; ++b) {
         running += counts[b];
         if (running > k) return loudness_bin_centre(b);
     }
-    return kTopCentre;
+    return loudness_bin_centre(high - 1);
 }
 
 double histogram_range(const Histogram& h) noexcept {
@@ -121,7 +135,9 @@ double histogram_range(const Histogram& h) noexcept {
     std::uint64_t m = 0;
     for (std::size_t j = low; j < bins.high; ++j) m += counts[j];
     if (m < 2) return 0;
-    const auto value_at = [&](std::uint64_t k) { return histogram_rank_value(counts, low, k); };
+    const auto value_at = [&](std::uint64_t k) {
+        return histogram_rank_value(counts, low, bins.high, k);
+    };
     return interpolated_quantile(0.95, m, value_at) - interpolated_quantile(0.10, m, value_at);
 }
 
@@ -210,11 +226,8 @@ void loudness_clear(LoudnessState& s) noexcept {
     s.block_sum_left = s.block_sum_right = 0;
     s.block_count = s.block_write = s.block_fill = 0;
     if (auto* h = std::get_if<Histogram>(&s.gating)) {
-        std::fill(h->momentary_counts.begin(), h->momentary_counts.end(), 0);
-        std::fill(h->momentary_energy.begin(), h->momentary_energy.end(), 0.0);
-        std::fill(h->short_term_counts.begin(), h->short_term_counts.end(), 0);
-        std::fill(h->short_term_energy.begin(), h->short_term_energy.end(), 0.0);
-        h->momentary_bins = h->short_term_bins = BinSpan{};
+        clear_bins(h->momentary_counts, h->momentary_energy, h->momentary_bins);
+        clear_bins(h->short_term_counts, h->short_term_energy, h->short_term_bins);
     } else {
         auto& x = std::get<Exact>(s.gating);
         x.gating_write = x.gating_count = 0;

@@ -3,9 +3,10 @@
 // momentary (last 4 blocks), short-term (last 30), gated integrated loudness
 // and loudness range, recomputed whenever a block closes.
 //
-// Two storage modes: histograms of 0.01 LU bins from −70 LUFS (fixed memory,
-// covers everything since the last clear) or exact rings of the last
-// `history_len` gating blocks and short-term values. All storage is allocated
+// Two storage modes: histograms of 0.01 LU bins from −70 LUFS up past the
+// loudest finite input (fixed memory, covers everything since the last
+// clear) or exact rings of the last `history_len` gating blocks and
+// short-term values. All storage is allocated
 // by loudness_state_new; nothing after.
 #include <array>
 #include <cstddef>
@@ -17,7 +18,14 @@
 
 namespace ostrel {
 
-inline constexpr std::size_t kLoudnessBins = 7500;
+// The histogram's top, above any loudness that finite 32-bit samples can
+// make, so that it counts every value the exact gating counts: a sample is at
+// most 3.41e38, the K-weighting's impulse response sums to less than 3.45 in
+// magnitude at any rate, and two channels then read at most
+// 10·log10(2·(3.45·3.41e38)²) − 0.691 ≈ +783.7 LUFS. 85 400 bins: the four
+// arrays take 2.7 MB.
+inline constexpr double kLoudnessTop = 784;
+inline constexpr auto kLoudnessBins = static_cast<std::size_t>((kLoudnessTop + 70) * 100);
 inline constexpr std::size_t kLoudnessBlocks = 30;
 
 // Mean squares of one 100 ms block.
@@ -78,7 +86,7 @@ inline double loudness_bin_centre(std::size_t j) noexcept {
 }
 
 // Histogram bin of a loudness value above −70 LUFS; the top bin takes
-// everything from about +4.99 LUFS up.
+// everything from about kLoudnessTop up.
 std::size_t loudness_bin(double lufs) noexcept;
 
 // Exact mode needs history_len >= 1 (fatal otherwise); histogram mode ignores it.

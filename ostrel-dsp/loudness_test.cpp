@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
+
+#include "ostrel-dsp/k_weighting.hpp"
 
 namespace ostrel {
 namespace {
@@ -27,11 +30,26 @@ TEST(Loudness, BinOf) {
     const struct {
         double lufs;
         std::size_t bin;
-    } cases[] = {{-69.995, 0},  {-69.985, 1}, {-23.0 + 1e-9, 4700},
-                 {4.995, 7499}, {6.0, 7499},  {1e300, 7499}};
+    } cases[] = {{-69.995, 0},  {-69.985, 1},     {-23.0 + 1e-9, 4700}, {4.995, 7499},
+                 {6.005, 7600}, {783.995, 85399}, {1e300, 85399}};
     for (const auto& c : cases) EXPECT_EQ(loudness_bin(c.lufs), c.bin) << c.lufs;
-    EXPECT_NEAR(loudness_bin_centre(7499), 4.995, 1e-9);
+    EXPECT_NEAR(loudness_bin_centre(kLoudnessBins - 1), kLoudnessTop - 0.005, 1e-9);
     EXPECT_NEAR(loudness_bin_centre(0), -69.995, 1e-9);
+}
+
+// The top of the histogram lies above the loudest block that finite 32-bit
+// samples can make at any rate: the K-weighting's impulse response sums to
+// less than 3.45 in magnitude, so no K-weighted sample exceeds 3.45 · FLT_MAX.
+TEST(Loudness, TopBinLiesAboveTheLoudestFiniteInput) {
+    for (double rate : {8000.0, 48000.0, 768000.0}) {
+        KWeighting k = k_weighting_design(rate);
+        double sum = 0;
+        for (std::size_t i = 0; i < 200 * static_cast<std::size_t>(rate / 1000); ++i)
+            sum += std::fabs(k_weighting_process(k, i == 0 ? 1.0 : 0.0));
+        EXPECT_LT(sum, 3.45) << rate;
+    }
+    const double loudest = lufs_of(2 * std::pow(3.45 * FLT_MAX, 2));
+    EXPECT_LT(loudest, kLoudnessTop);
 }
 
 // The absolute gate is strict: a short-term value of exactly −70 LUFS is not
@@ -125,19 +143,6 @@ TEST(Loudness, Gating) {
     feed_blocks(quiet, -75, 50);
     EXPECT_NEAR(quiet.momentary, -75, 1e-9);
     EXPECT_NEAR(quiet.short_term, -75, 1e-9);
-}
-
-// The histogram's top bin reads back as its centre, 4.995, while the exact
-// mode keeps the value itself.
-TEST(Loudness, RangeAboveTheTopBin) {
-    LoudnessState hist = loudness_state_new(true, 0, kRate);
-    LoudnessState exact = loudness_state_new(false, 1000, kRate);
-    for (LoudnessState* s : {&hist, &exact}) {
-        feed_blocks(*s, -10, 100);
-        feed_blocks(*s, 6, 100);
-    }
-    EXPECT_NEAR(exact.loudness_range, 16.0, 1e-9);
-    EXPECT_NEAR(hist.loudness_range, 4.995 + 10, 0.0051);
 }
 
 // With history_len 10 only the newest 10 gating blocks take part.

@@ -314,10 +314,13 @@ MeterSnapshot meter_snapshot(const MeterEngine& m) noexcept {
     s.true_peak_max_right = f(max_right);
     s.true_peak_max = f(max_both);
 
-    // A ratio to nothing, like the PLR without an integrated loudness.
+    // No crest over no RMS, like the PLR without an integrated loudness; and
+    // none while the peak reads below the RMS, which no signal has but the
+    // readings do once a signal falls away faster than the 300 ms average
+    // follows (the 400 ms peak decay falls 21.7 dB/s, the RMS 14.5 dB/s).
     const double rms = std::max(rms_left, rms_right);
-    s.crest = above_floor(rms) ? f(std::max(peak_left, peak_right) - rms)
-                               : std::numeric_limits<float>::quiet_NaN();
+    const double crest = std::max(peak_left, peak_right) - rms;
+    s.crest = above_floor(rms) && crest >= 0 ? f(crest) : std::numeric_limits<float>::quiet_NaN();
     s.plr = std::isfinite(m.loudness.integrated) ? f(max_both - m.loudness.integrated)
                                                  : std::numeric_limits<float>::quiet_NaN();
     s.correlation = f(m.correlation);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -369,6 +371,66 @@ TEST(Meter, PeakToLoudnessRatio) {
     ASSERT_TRUE(std::isfinite(s.integrated));
     EXPECT_NEAR(s.plr, s.true_peak_max - s.integrated, 1e-4);
     EXPECT_NEAR(s.plr, 0.0, 0.1);
+}
+
+// 5 s of a −20 dBFS tone, then digital silence: the peak's 400 ms decay
+// falls faster in dB than the 300 ms RMS, yet no snapshot's crest is below
+// 0 dB; once the peak reads below the RMS, the crest is none.
+TEST(Meter, CrestIsNeverBelowZeroAfterAToneStops) {
+    MeterEngine m = meter_new(true, 0, 48000);
+    std::vector<float> crests;
+    std::size_t at = 0;
+    const auto feed = [&](double seconds, double amplitude) {
+        for (std::size_t end = at + static_cast<std::size_t>(seconds * 48000); at < end;) {
+            const std::size_t chunk = std::min<std::size_t>(4800, end - at);
+            run(m, chunk, [&](std::size_t i) {
+                const double x = sine(at + i, 997, amplitude);
+                return std::pair{x, x};
+            });
+            at += chunk;
+            while (auto s = snapshot_ring_take(m.snapshots)) crests.push_back(s->crest);
+        }
+    };
+    feed(5, 0.1);
+    EXPECT_NEAR(crests.back(), 3.01, 0.02) << "the tone's own crest";
+    const std::size_t tone_snapshots = crests.size();
+    feed(10, 0);
+    const auto below = std::ranges::find_if(crests, [](float c) { return c < 0; });
+    EXPECT_EQ(below, crests.end()) << "crest " << *below << " at snapshot "
+                                   << below - crests.begin() << " of " << tone_snapshots;
+    EXPECT_TRUE(std::isnan(crests[tone_snapshots + 50])) << "a second into the silence";
+}
+
+// The live histogram counts what the exact gating, the file road's, counts,
+// up to the loudest samples a 32-bit float holds: a square wave stepping
+// between two levels 3 dB apart every 5 s reads the same integrated loudness
+// and loudness range in both modes at every level.
+TEST(Meter, HistogramCountsWhatTheExactGatingCountsAtEveryLevel) {
+    constexpr double kRate = 8000;
+    constexpr std::size_t kStep = 5 * 8000, kFrames = 6 * kStep;
+    // The louder step's peak in dBFS. This square reads S +1.8 LUFS at full
+    // scale, so +3.1 and +3.3 dBFS lie either side of +5 LUFS.
+    const double louder_dbfs[] = {-30, 0, 3.1, 3.3, 5, 20, 100, 600, 20 * std::log10(FLT_MAX)};
+    for (double dbfs : louder_dbfs) {
+        const double peak = std::min(std::pow(10.0, dbfs / 20), double{FLT_MAX});
+        std::vector<float> audio(kFrames);
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            const double a = (i / kStep) % 2 == 0 ? peak : peak / std::numbers::sqrt2;
+            audio[i] = static_cast<float>((i / 40) % 2 == 0 ? a : -a);
+        }
+        MeterEngine hist = meter_new(true, 0, kRate);
+        MeterEngine exact = meter_new(false, kFrames / 800 + 1, kRate);
+        for (MeterEngine* m : {&hist, &exact})
+            for (std::size_t at = 0; at < kFrames; at += 800) {
+                const std::span<const float> block(audio.data() + at, 800);
+                meter_process_block(*m, block, block);
+            }
+        const LoudnessState& h = hist.loudness;
+        const LoudnessState& x = exact.loudness;
+        EXPECT_NEAR(x.loudness_range, 3.0, 0.1) << dbfs << " dBFS";
+        EXPECT_NEAR(h.loudness_range, x.loudness_range, 0.01) << dbfs << " dBFS";
+        EXPECT_NEAR(h.integrated, x.integrated, 0.01) << dbfs << " dBFS";
+    }
 }
 
 // NaN samples neither crash nor poison the holds; levels fed NaN read −120.

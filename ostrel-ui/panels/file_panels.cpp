@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include <fmt/format.h>
-
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
@@ -48,11 +46,6 @@ void info_rows(const Theme& theme, std::span<const InfoRow> rows) {
         paint_text(p, ImVec2(block.Min.x + kInfoValueOffset, y), TextAnchor::LeftCenter,
                    rows[i].value, kInfoTextSize, rows[i].color, TextFamily::Monospace);
     }
-}
-
-std::string reading_text(double v, std::string_view unit) {
-    if (!std::isfinite(v)) return std::string(kMissingText);
-    return fmt::format("{:.1f}{}", v, unit);
 }
 
 std::string level_text(double lufs) { return reading_text(lufs, " LUFS"); }

@@ -13,14 +13,12 @@
 #include <imgui_internal.h>
 
 #include "ostrel-ui/look/color.hpp"
+#include "ostrel-ui/panels/reading_text.hpp"
 
 namespace ostrel {
 
 struct ReferenceTarget;
 struct Theme;
-
-// Stands for a missing or non-finite value.
-inline constexpr std::string_view kMissingText = "—";
 
 inline constexpr float kInfoRowHeight = 17.0f;
 inline constexpr float kInfoValueOffset = 108.0f;  // from the block's left edge
@@ -41,9 +39,7 @@ ImRect allocate_block(float height);
 // kInfoValueOffset in the row's colour.
 void info_rows(const Theme& theme, std::span<const InfoRow> rows);
 
-// v with one decimal followed by `unit` ("-14.0 LUFS"), or kMissingText
-// when v is not finite.
-std::string reading_text(double v, std::string_view unit = {});
+// reading_text with a unit.
 std::string level_text(double lufs);      // " LUFS"
 std::string true_peak_text(double dbtp);  // " dBTP"
 

@@ -22,6 +22,7 @@
 #include "ostrel-ui/panels/panel_context.hpp"
 #include "ostrel-ui/panels/panel_frame.hpp"
 #include "ostrel-ui/panels/panels.hpp"
+#include "ostrel-ui/panels/reading_text.hpp"
 
 namespace ostrel {
 namespace {
@@ -168,7 +169,8 @@ std::string highest_readout(const Spectrum& spectrum, const FrequencyScale& scal
     const std::optional<SpectrumPeak> peak = loudest_bin(spectrum);
     if (!peak || !(peak->db > kReadoutFloorDb)) return "Highest: —";
     const float hz = scale.hz_per_bin * static_cast<float>(peak->bin);
-    return fmt::format("Highest: {:.1f} dB @ {:.1f} Hz ({})", peak->db, hz, note_name(hz));
+    return fmt::format("Highest: {} @ {:.1f} Hz ({})", reading_text(peak->db, " dB"), hz,
+                       note_name(hz));
 }
 
 std::string band_label(float hz) {

@@ -101,12 +101,8 @@ float frame_ms() {
     return ms >= 0 ? ms : 0.0f;
 }
 
-std::string reading_text(float value) {
-    return std::isfinite(value) ? fmt::format("{:.1f}", value) : std::string("—");
-}
-
 std::string loudness_text(float lufs) {
-    return lufs >= kLevelFloor ? reading_text(lufs) : std::string("—");
+    return lufs >= kLevelFloor ? reading_text(lufs) : std::string(kMissingText);
 }
 
 }  // namespace ostrel

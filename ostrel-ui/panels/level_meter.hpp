@@ -1,7 +1,7 @@
 #pragma once
 // What the level panels share: the meter scale from +6 to −96 dB with its
 // ticks and their labels, the header of readings, the level bar, the rule by which a bar's smoothed
-// value and hold follow the meter's raw readings, and the texts of readings.
+// value and hold follow the meter's raw readings, and the text of a loudness.
 //
 // The scale maps NaN and infinities to finite positions and the bar refuses
 // NaN edges, so a bad reading never puts a non-finite coordinate on the
@@ -16,6 +16,7 @@
 
 #include "ostrel-ui/look/color.hpp"
 #include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/panels/reading_text.hpp"
 
 namespace ostrel {
 
@@ -83,9 +84,6 @@ void hold_level(float& hold, float& timer_ms, float reading, float fall_db_per_s
 // The GUI's time step of this frame in milliseconds; 0 when it is not a
 // usable time.
 float frame_ms();
-
-// The reading with one decimal, or "—" when it is not finite.
-std::string reading_text(float value);
 
 // A loudness as reading_text, and "—" below the level floor too: what the
 // filters leave after a signal stops (−2414 LUFS 3 s into silence, −256 LUFS

@@ -74,6 +74,22 @@ class LevelPanels : public ::testing::Test {
     RigFrame frame;
 };
 
+// One decimal; what rounds to zero reads "0.0" whatever its sign.
+TEST(ReadingText, OneDecimalWithoutASignedZero) {
+    const struct {
+        double v;
+        const char* unit;
+        const char* text;
+    } cases[] = {{-14, " LUFS", "-14.0 LUFS"},
+                 {-0.04, " LUFS", "0.0 LUFS"},
+                 {-0.0, "", "0.0"},
+                 {0.04, "", "0.0"},
+                 {-0.06, "", "-0.1"},
+                 {kNaN, " dB", "—"},
+                 {-kInf, "", "—"}};
+    for (const auto& c : cases) EXPECT_EQ(reading_text(c.v, c.unit), c.text) << c.v;
+}
+
 TEST(MeterScale, MapsDecibelsPiecewiseThroughTheTicks) {
     struct Case {
         float db, frac;
@@ -451,6 +467,18 @@ TEST_F(LevelPanels, LevelsHeaderAndCeilingLine) {
          false,
          false,
          -1},
+        {-0.04f,
+         -0.0f,
+         -0.04f,
+         0.04f,
+         -0.04f,
+         0,
+         0,
+         std::nullopt,
+         {"0.0", "0.0", "0.0", "0.0", "0"},
+         true,
+         false,
+         -1},
     };
     const char* captions[] = {"TP", "RMS", "CREST", "PLR", "OVERS"};
     for (const Case& c : cases) {
@@ -802,6 +830,26 @@ TEST_F(LevelPanels, DigitalSilenceReadsAsSilence) {
     EXPECT_NEAR(f.snapshot.rms_left, 0.0f, 0.01f);
     EXPECT_NEAR(f.snapshot.crest, 0.0f, 0.01f);
     EXPECT_NE(header_values(rig->log)[2], "—");
+}
+
+// A −20 dBFS tone, then digital silence, drawn every 100 ms: CREST reads the
+// tone's 3.0, then a level of at least 0 or "—", never below 0.
+TEST_F(LevelPanels, CrestNeverReadsBelowZeroAfterAToneStops) {
+    MeterEngine meter = meter_new(true, 0, 48000);
+    panel_fixture_feed(f, meter, sine(5, 0.1));
+    draw(PanelKind::Levels);
+    EXPECT_EQ(header_values(rig->log)[2], "3.0");
+    const std::vector<StereoFrame> silence(4800, StereoFrame{0, 0});
+    std::vector<std::string> below;
+    for (int i = 1; i <= 80; ++i) {
+        panel_fixture_feed(f, meter, silence);
+        draw(PanelKind::Levels, 1);
+        const std::string crest = header_values(rig->log)[2];
+        if (crest.starts_with('-'))
+            below.push_back(crest + " at " + std::to_string(i * 100) + " ms");
+    }
+    EXPECT_TRUE(below.empty()) << below.front();
+    EXPECT_EQ(header_values(rig->log)[2], "—");
 }
 
 }  // namespace

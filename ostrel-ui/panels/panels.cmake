@@ -8,6 +8,7 @@ target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/draw_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/panel_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/label_lane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reading_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frequency_panels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/note_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spectrogram_colourise.cpp
