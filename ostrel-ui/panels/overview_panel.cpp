@@ -176,6 +176,9 @@ void file_mode(const Painter& p, const ImRect& plot, const Dial& d, const Theme&
     centre_texts(p, d, t, a.integrated, colour);
     paint_text(p, plot.Min + ImVec2(6, 9), TextAnchor::LeftCenter, a.name, kCaptionSize,
                t.text_faint, TextFamily::Monospace);
+    if (auto measured = measured_channels_text(a))
+        paint_text(p, plot.Min + ImVec2(6, 21), TextAnchor::LeftCenter, *measured, kCaptionSize,
+                   t.warn, TextFamily::Monospace);
 }
 
 // The 240 slots of the loudness history; a slot without a short-term value
