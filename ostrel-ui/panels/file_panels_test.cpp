@@ -597,15 +597,21 @@ TEST_F(FilePanels, OverviewLeavesOutWhatIsNotFinite) {
 }
 
 // A file with more than two channels says under its name that its figures
-// cover the first two; a stereo file says nothing of the kind.
+// cover the first two, and its loudness, over the target, is not coloured
+// as a judgement; a stereo file says nothing of the kind.
 TEST_F(FilePanels, OverviewSaysWhichChannelsWereMeasured) {
+    f.target = make_target("S", -14.0f, -1.0f);
     for (std::uint16_t channels : {2, 6}) {
         f.analysis = file_with_points(8, -20, -3);
         f.analysis->channels = channels;
+        f.analysis->integrated = -13.0;
         draw(PanelKind::Overview);
         const LoggedText* name = text("take.wav");
+        const LoggedText* centre = text("-13.0");
         const LoggedText* measured = text("channels 1–2 of 6 measured");
         ASSERT_NE(name, nullptr);
+        ASSERT_NE(centre, nullptr);
+        EXPECT_EQ(centre->color, channels == 6 ? f.theme.text_faint : f.theme.danger);
         ASSERT_EQ(measured != nullptr, channels == 6);
         if (!measured) continue;
         EXPECT_EQ(measured->rect.Min.x, name->rect.Min.x);
