@@ -67,12 +67,15 @@ std::vector<AnalysisPoint> analysis_curve(std::span<const double> short_term,
 void summarize_blocks(const ChannelAccumulator& left, const ChannelAccumulator& right,
                       double sample_rate, FileAnalysis& out) {
     const BlockSeries s = merge_channels(left, right);
-    const std::vector<double> short_term = short_term_series(s.energy);
+    std::vector<double> short_term = short_term_series(s.energy);
+    out.integrated = integrated_of(gating_blocks(s.energy));
+    out.loudness_range = loudness_range_of(short_term);
+    // A partial last block has a peak and an RMS on the curve but no
+    // short-term loudness.
+    short_term.resize(s.peak_db.size(), kNegInf);
     const auto frames = static_cast<double>(left.frames);
     out.duration = frames / sample_rate;
     out.points = analysis_curve(short_term, s.peak_db, s.rms_db, out.duration);
-    out.integrated = integrated_of(gating_blocks(s.energy));
-    out.loudness_range = loudness_range_of(short_term);
 
     const double tp_left = level_db(left.true_peak);
     const double tp_right = level_db(right.true_peak);

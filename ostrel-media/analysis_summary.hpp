@@ -24,7 +24,8 @@ std::vector<AnalysisPoint> analysis_curve(std::span<const double> short_term,
                                           std::span<const double> rms_db, double duration);
 
 // Fills points, duration, integrated, loudness_range and the level fields
-// from two finished accumulators with at least one block.
+// from two finished accumulators with at least one block. Only full blocks
+// take part in the integrated loudness and the loudness range.
 void summarize_blocks(const ChannelAccumulator& left, const ChannelAccumulator& right,
                       double sample_rate, FileAnalysis& out);
 

@@ -102,16 +102,36 @@ FileAnalysis summarize(const Channels& c, double rate) {
     return fa;
 }
 
-TEST(ChannelAccumulator, PartialLastBlockUsesItsOwnLength) {
+// A partial last block counts at its own length for the peaks, the RMS and
+// the curve, but forms no gating block and no short-term value.
+TEST(ChannelAccumulator, PartialLastBlockCountsOnlyForLevels) {
     const Channels acc = run(48000, 12000, [](std::size_t, double) { return 0.5; });
     const BlockSeries series = merge_channels(acc.left, acc.right);
     ASSERT_EQ(series.rms_db.size(), 3u);
     for (double rms : series.rms_db) EXPECT_NEAR(rms, 20 * std::log10(0.5), 1e-9);
-    EXPECT_NEAR(series.energy[2], series.energy[1], 1e-9);
+    EXPECT_EQ(series.energy.size(), 2u);
     const FileAnalysis fa = summarize(acc, 48000);
-    EXPECT_EQ(fa.points.size(), 3u);
-    EXPECT_EQ(fa.integrated, -kInf);  // three blocks make no gating block
+    ASSERT_EQ(fa.points.size(), 3u);
+    EXPECT_NEAR(fa.points[2].rms, 20 * std::log10(0.5), 1e-6);
+    EXPECT_EQ(fa.points[2].loudness, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(fa.integrated, -kInf);  // two full blocks make no gating block
     EXPECT_DOUBLE_EQ(fa.duration, 0.25);
+}
+
+// 10 ms at 0 dBFS after 3 s of a -40 dBFS tone: the click is the file's
+// peak, but the loudness is the tone's.
+TEST(ChannelAccumulator, ClickInAPartialBlockLeavesTheLoudness) {
+    const FileAnalysis fa = summarize(
+        run(48000, 144480,
+            [](std::size_t i, double fs) {
+                const double gain = i < 144000 ? 0.01 : 1.0;
+                return gain * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / fs);
+            }),
+        48000);
+    EXPECT_NEAR(fa.integrated, -40, 0.05);
+    EXPECT_NEAR(fa.loudness_range, 0, 0.01);
+    EXPECT_NEAR(fa.sample_peak, 0, 0.01);
+    EXPECT_NEAR(fa.points.back().peak, fa.true_peak_max, 1e-6);
 }
 
 TEST(ChannelAccumulator, SineAtMinus20) {

@@ -49,9 +49,11 @@ BlockSeries merge_channels(const ChannelAccumulator& left, const ChannelAccumula
     s.rms_db.reserve(blocks);
     for (std::size_t b = 0; b < blocks; ++b) {
         // Every block is full but a partial last one.
-        const auto n = static_cast<double>(
-            b + 1 < blocks ? left.block_len : left.frames - (blocks - 1) * left.block_len);
-        s.energy.push_back((left.block_energy[b] + right.block_energy[b]) / n);
+        const std::size_t frames =
+            b + 1 < blocks ? left.block_len : left.frames - (blocks - 1) * left.block_len;
+        const auto n = static_cast<double>(frames);
+        if (frames == left.block_len)
+            s.energy.push_back((left.block_energy[b] + right.block_energy[b]) / n);
         s.peak_db.push_back(level_db(std::max(left.block_peak[b], right.block_peak[b])));
         s.rms_db.push_back(
             level_db(std::sqrt((left.block_squares[b] + right.block_squares[b]) / (2 * n))));

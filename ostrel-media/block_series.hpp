@@ -70,9 +70,12 @@ inline void channel_accumulate(ChannelAccumulator& acc, double x) {
 // in the final samples would otherwise be missed) and closes a partial block.
 void channel_finish(ChannelAccumulator& acc);
 
-// Both channels' blocks merged; every block has both channels' values.
+// Both channels' blocks merged; every block has both channels' values. A
+// partial last block counts for the peaks and the RMS, but, as an incomplete
+// gating block is discarded, it has no energy: it forms no momentary block
+// and no short-term value.
 struct BlockSeries {
-    std::vector<double> energy;   // mean K-weighted energy of both channels
+    std::vector<double> energy;   // mean K-weighted energy of both channels; full blocks only
     std::vector<double> peak_db;  // highest true peak of both, dBTP
     std::vector<double> rms_db;   // RMS of both channels, dBFS
 };

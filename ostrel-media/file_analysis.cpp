@@ -31,6 +31,11 @@ std::string non_finite_text(std::uint64_t samples) {
     return std::to_string(samples) + " samples were not numbers and were read as silence";
 }
 
+std::optional<std::string> measured_channels_text(const FileAnalysis& a) {
+    if (a.channels <= 2) return std::nullopt;
+    return "channels 1–2 of " + std::to_string(a.channels) + " measured";
+}
+
 Result<FileAnalysis, MediaError> analyze_file(const std::string& path,
                                               std::atomic<std::uint32_t>& progress,
                                               const std::atomic<bool>& cancel) {

@@ -52,6 +52,11 @@ struct FileAnalysis {
 // a number and was read as silence").
 std::string non_finite_text(std::uint64_t samples);
 
+// The figures of a file with more than two channels cover its first two
+// only: "channels 1–2 of 6 measured" for such a file, none when every
+// channel was measured.
+std::optional<std::string> measured_channels_text(const FileAnalysis& a);
+
 // Reads the whole file once. `progress` (per mille) is only stored to and
 // `cancel` only read; the caller sets them to 0 and false first. Blocking.
 // A track below the K-weighting's lowest rate fails with UnsupportedRate.

@@ -169,6 +169,8 @@ TEST(AnalyzeFile, MonoEqualsDualMono) {
     const FileAnalysis& d = dual.value();
     EXPECT_EQ(m.channels, 1u);
     EXPECT_EQ(d.channels, 2u);
+    EXPECT_EQ(measured_channels_text(m), std::nullopt);
+    EXPECT_EQ(measured_channels_text(d), std::nullopt);
     EXPECT_EQ(m.integrated, d.integrated);
     EXPECT_EQ(m.loudness_range, d.loudness_range);
     EXPECT_EQ(m.true_peak_max, d.true_peak_max);
@@ -185,6 +187,7 @@ TEST(AnalyzeFile, SurroundUsesTheFirstTwoChannels) {
     auto r = analyze(fixture("surround51.wav"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r.value().channels, 6u);
+    EXPECT_EQ(measured_channels_text(r.value()), "channels 1–2 of 6 measured");
     EXPECT_NEAR(r.value().true_peak_left, -6.02, 0.05);
     EXPECT_NEAR(r.value().true_peak_right, -12.04, 0.05);
 }

@@ -85,6 +85,10 @@ conformance() {
   sine_steps tech3342_2 "-20 20" "-15 20"
   sine_steps tech3342_3 "-40 20" "-20 20"
   sine_steps tech3342_4 "-50 20" "-35 20" "-20 20" "-35 20" "-50 20"
+  # Files that end inside a 100 ms block: a click after a quiet tone, a loud
+  # burst closing a range case, and a true-peak case four frames longer.
+  sine_steps click_end "-40 3" "0 0.01"
+  sine_steps burst_end "-30 10" "-20 10" "-3 0.07"
   # True peak: a sine of `period` samples at a phase, in both channels.
   true_peak 15 4 0 0.5
   true_peak 16 4 45 0.5
@@ -99,6 +103,10 @@ true_peak() {
   ff -f lavfi -i "aevalsrc=$tone|$tone:s=48000:d=1" \
      -af "afade=t=in:d=0.1,afade=t=out:st=0.9:d=0.1" -c:a pcm_s24le "tech3341_$1.wav"
   ff -i "tech3341_$1.wav" -c:a flac "tech3341_$1.flac"
+  if [[ $1 == 16 ]]; then
+    ff -i "tech3341_$1.wav" -af apad=pad_len=4 -c:a pcm_s24le "tech3341_$1_tail.wav"
+    ff -i "tech3341_$1_tail.wav" -c:a flac "tech3341_$1_tail.flac"
+  fi
 }
 
 case "$set_name" in

@@ -26,6 +26,8 @@ std::optional<double> card_excess(double value, float limit) {
 
 std::optional<CardVerdict> card_verdict(const FileAnalysis& a, const CardStyle& style) {
     if (!style.target_lufs && !style.target_true_peak) return std::nullopt;
+    if (measured_channels_text(a))
+        return CardVerdict{CardJudgement::NotJudged, "not judged on all channels"};
     std::string detail;
     const auto add = [&detail](const std::string& deviation) {
         if (!detail.empty()) detail += " · ";
@@ -41,8 +43,20 @@ std::optional<CardVerdict> card_verdict(const FileAnalysis& a, const CardStyle& 
             add(signed_excess(*d) + " dB peaks");
         }
     }
-    if (detail.empty()) return CardVerdict{false, "within the target limits"};
-    return CardVerdict{true, std::move(detail)};
+    if (detail.empty()) return CardVerdict{CardJudgement::GoodToGo, "within the target limits"};
+    return CardVerdict{CardJudgement::OverTarget, std::move(detail)};
+}
+
+const char* card_judgement_text(CardJudgement j) {
+    switch (j) {
+        case CardJudgement::GoodToGo:
+            return "GOOD TO GO";
+        case CardJudgement::OverTarget:
+            return "OVER TARGET";
+        case CardJudgement::NotJudged:
+            return "NOT JUDGED";
+    }
+    return "";
 }
 
 }  // namespace ostrel

@@ -17,12 +17,25 @@ namespace ostrel {
 // excess; an infinite difference is.
 std::optional<double> card_excess(double value, float limit);
 
+enum class CardJudgement {
+    GoodToGo,    // "GOOD TO GO"
+    OverTarget,  // "OVER TARGET"
+    NotJudged,   // "NOT JUDGED": the figures leave channels of the file out
+};
+
 struct CardVerdict {
-    bool over = false;   // "OVER TARGET", else "GOOD TO GO"
-    std::string detail;  // the deviations joined by " · ", or "within the target limits"
+    CardJudgement judgement = CardJudgement::GoodToGo;
+    // The deviations joined by " · ", "within the target limits", or
+    // "not judged on all channels".
+    std::string detail;
 };
 
 // None when the style has neither a loudness target nor a true-peak limit.
+// A file with channels the analysis did not measure is not judged: its
+// figures are not the file's.
 std::optional<CardVerdict> card_verdict(const FileAnalysis& a, const CardStyle& style);
+
+// "GOOD TO GO", "OVER TARGET" or "NOT JUDGED".
+const char* card_judgement_text(CardJudgement j);
 
 }  // namespace ostrel

@@ -82,8 +82,9 @@ struct Tile {
     const std::string& colour;
 };
 
-// The document, the background, title, artist and facts.
-// Returns the running y below them.
+// The document, the background, title, artist and facts, and under them
+// which channels were measured when the figures leave some out. Returns the
+// running y below them.
 double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& s) {
     const std::string w = num(kCardWidth), h = num(kCardHeight);
     append(
@@ -103,13 +104,19 @@ double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& 
     }
     append(out, R"(<text x="40" y="{}" fill="{}" font-size="12" {}>{}</text>)", num(y), s.text_dim,
            kMono, xml_escape(facts_line(a)));
+    if (auto measured = measured_channels_text(a)) {
+        y += 18;
+        append(out, R"(<text x="40" y="{}" fill="{}" font-size="12" {}>{}</text>)", num(y), s.text,
+               kMono, xml_escape(*measured));
+    }
     return y + 34;
 }
 
 // The seven label and value pairs.
 double append_tiles(std::string& out, const FileAnalysis& a, const CardStyle& s, double y) {
-    const bool peak_over =
-        s.target_true_peak && card_excess(a.true_peak_max, *s.target_true_peak).has_value();
+    // Red as the verdict names the peaks, so never for a file not judged.
+    const bool peak_over = s.target_true_peak && !measured_channels_text(a) &&
+                           card_excess(a.true_peak_max, *s.target_true_peak).has_value();
     const Tile tiles[] = {
         {"INTEGRATED", a.integrated, " LUFS", s.accent},
         {"LOUDNESS RANGE", a.loudness_range, " LU", s.text},
@@ -135,13 +142,15 @@ void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s,
     const auto v = card_verdict(a, s);
     if (!v) return;
     y += 10;
-    const std::string& colour = v->over ? s.danger : s.accent;
+    const std::string& colour = v->judgement == CardJudgement::OverTarget  ? s.danger
+                                : v->judgement == CardJudgement::NotJudged ? s.text_dim
+                                                                           : s.accent;
     append(out, R"(<rect x="40" y="{}" width="250" height="54" rx="8" fill="none" stroke="{}"/>)",
            num(y - 16), colour);
     append(
         out,
         R"(<text x="56" y="{}" fill="{}" font-size="15" font-weight="700" letter-spacing="2">{}</text>)",
-        num(y), colour, v->over ? "OVER TARGET" : "GOOD TO GO");
+        num(y), colour, card_judgement_text(v->judgement));
     append(out, R"(<text x="56" y="{}" fill="{}" font-size="11">{} — {}</text>)", num(y + 20),
            s.text_dim, xml_escape(s.target_name), xml_escape(v->detail));
 }

@@ -122,6 +122,27 @@ TEST(OverviewSvg, LoudTrackWithEscapedTitleIsOverTarget) {
     EXPECT_EQ(build_overview_svg(loud_track(), spotify()), kExpected);
 }
 
+// A 5.1 track's figures cover its first two channels: the card says so under
+// the facts and judges nothing, not even the peak tile, though those two
+// channels are over the target.
+TEST(OverviewSvg, SurroundTrackSaysWhichChannelsAndIsNotJudged) {
+    FileAnalysis a = loud_track();
+    a.channels = 6;
+    const std::string kExpected =
+        kHead +
+        R"(<text x="40" y="64" fill="#E9EBEE" font-size="22" font-weight="700">Rock &amp; &lt;Roll&gt;</text>)"
+        R"(<text x="40" y="90" fill="#9AA0AB" font-size="14">The Band</text>)"
+        R"(<text x="40" y="114" fill="#9AA0AB" font-size="12" font-family="JetBrains Mono, Menlo, monospace">PCM · 48.0 kHz · 6 ch · 3:08 · 1536 kbps</text>)"
+        R"(<text x="40" y="132" fill="#E9EBEE" font-size="12" font-family="JetBrains Mono, Menlo, monospace">channels 1–2 of 6 measured</text>)" +
+        tiles(166,
+              {"-9.2 LUFS", "6.3 LU", "0.3 dBTP", "-0.1 dBFS", "-12.4 dB", "12.3 dB", "9.5 dB"}) +
+        verdict(342, "#9AA0AB", "NOT JUDGED", "Spotify — not judged on all channels") + kRings +
+        kSpotifyRings +
+        paths("M585.0 55.0 L826.8 300.0 L585.0 525.7 ", "M585.0 93.6 M585.0 467.8 L340.0 300.0 ") +
+        ending("-9.2");
+    EXPECT_EQ(build_overview_svg(a, spotify()), kExpected);
+}
+
 TEST(OverviewSvg, SilenceShowsDashesAndIsGoodToGo) {
     FileAnalysis a = card_track("Silence.wav", {"PCM", 48000, 2, 9.5},
                                 {-INFINITY, 0, -120.0f, -120.0f, -120.0f, 0, NAN});

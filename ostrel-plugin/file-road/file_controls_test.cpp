@@ -371,25 +371,40 @@ TEST_F(FileControls, LoadFileWithoutASessionBusSaysSoAndTheEditorRunsOn) {
     EXPECT_THAT(c.state().toast->text, HasSubstr("file dialog failed: no session bus: "));
 }
 
-// The analysis names the samples that were not numbers in the log, beside
-// Track Info.
-TEST(AnalysisJob, LogsTheSamplesThatWereNotNumbers) {
+// The analysis logs what Track Info notes beside the figures: samples that
+// were not numbers, and channels it did not measure.
+TEST(AnalysisJob, LogsWhatTheFiguresLeaveOut) {
+    struct Case {
+        const char* file;
+        std::size_t channels;
+        bool spoilt;  // two samples are not numbers
+        const char* line;
+    };
+    const Case cases[] = {
+        {"spoilt.wav", 1, true, "2 samples were not numbers and were read as silence"},
+        {"surround.wav", 6, false, "channels 1–2 of 6 measured"},
+        {"stereo.wav", 2, false, nullptr},
+    };
     test::TempDir dir;
-    std::vector<float> samples(48000, 0.25f);
-    samples[10] = std::numeric_limits<float>::quiet_NaN();
-    samples[20] = -std::numeric_limits<float>::infinity();
-    test::write_float_wav(dir.path() / "spoilt.wav", samples, 1, 48000);
-    test::LogCapture log("file_road");
-    Progress progress{0};
-    CancelFlag cancel{false};
-    AnalysisSlot slot;
-    analysis_job((dir.path() / "spoilt.wav").string(), cancel, progress, slot);
-    const AnalysisOutcome outcome = analysis_take(slot);
-    const auto* done = std::get_if<AnalysisOutcome::Done>(&outcome.value);
-    ASSERT_NE(done, nullptr);
-    EXPECT_EQ(done->analysis.non_finite_samples, 2u);
-    EXPECT_EQ(log.text(), "warning file_road: " + (dir.path() / "spoilt.wav").string() +
-                              ": 2 samples were not numbers and were read as silence\n");
+    for (const Case& c : cases) {
+        const std::string path = (dir.path() / c.file).string();
+        std::vector<float> samples(48000 * c.channels, 0.25f);
+        if (c.spoilt) {
+            samples[10] = std::numeric_limits<float>::quiet_NaN();
+            samples[20] = -std::numeric_limits<float>::infinity();
+        }
+        test::write_float_wav(path, samples, static_cast<std::uint32_t>(c.channels), 48000);
+        test::LogCapture log("file_road");
+        Progress progress{0};
+        CancelFlag cancel{false};
+        AnalysisSlot slot;
+        analysis_job(path, cancel, progress, slot);
+        const AnalysisOutcome outcome = analysis_take(slot);
+        const auto* done = std::get_if<AnalysisOutcome::Done>(&outcome.value);
+        ASSERT_NE(done, nullptr) << c.file;
+        EXPECT_EQ(done->analysis.non_finite_samples, c.spoilt ? 2u : 0u) << c.file;
+        EXPECT_EQ(log.text(), c.line ? "warning file_road: " + path + ": " + c.line + "\n" : "");
+    }
 }
 
 TEST(FileControlTexts, DurationsAndPositions) {

@@ -6,6 +6,18 @@
 
 namespace ostrel {
 
+namespace {
+
+// What Track Info notes beside the figures goes into the log as well.
+void log_caveats(const FileAnalysis& a) {
+    const auto log = fw::log_target("file_road");
+    if (a.non_finite_samples > 0)
+        log->warn("{}: {}", a.path, non_finite_text(a.non_finite_samples));
+    if (auto measured = measured_channels_text(a)) log->warn("{}: {}", a.path, *measured);
+}
+
+}  // namespace
+
 AnalysisJob analysis_job_new(std::string source_path) {
     return AnalysisJob{std::make_shared<Progress>(0), std::make_shared<CancelFlag>(false),
                        std::make_shared<AnalysisSlot>(), std::move(source_path)};
@@ -19,11 +31,7 @@ AnalysisOutcome analysis_take(AnalysisSlot& slot) {
 void analysis_job(const std::string& path, const CancelFlag& cancel, Progress& progress,
                   AnalysisSlot& slot) {
     auto result = analyze_file(path, progress, cancel);
-    if (result && result.value().non_finite_samples > 0) {
-        fw::log_target("file_road")
-            ->warn("{}: {}", result.value().path,
-                   non_finite_text(result.value().non_finite_samples));
-    }
+    if (result) log_caveats(result.value());
     AnalysisOutcome outcome =
         result ? AnalysisOutcome{AnalysisOutcome::Done{std::move(result).value()}}
                : AnalysisOutcome{AnalysisOutcome::Failed{media_error_display(result.error())}};

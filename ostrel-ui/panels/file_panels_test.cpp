@@ -237,6 +237,13 @@ FileAnalysis file_with_non_numbers() {
     return a;
 }
 
+// 5.1: the figures cover its first two channels.
+FileAnalysis surround_file() {
+    FileAnalysis a = tagged_file();
+    a.channels = 6;
+    return a;
+}
+
 FileAnalysis untagged_file() {
     FileAnalysis a = make_file();
     a.codec = "FLAC";
@@ -268,6 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Title", "take.wav", "File", "PCM · 2:00 · 5.0 MB · 351 kbps", "Samples",
                        "48000 samples were not numbers and were read as silence", "Target", "—",
                        "Limits", "—"}},
+        TrackInfoCase{"surround_file_says_which_channels_were_measured",
+                      surround_file(),
+                      std::nullopt,
+                      {"Title", "Northern Lights", "Artist", "The Band", "File",
+                       "PCM · 2:00 · 5.0 MB · 351 kbps", "Analysis", "channels 1–2 of 6 measured",
+                       "Target", "—", "Limits", "—"}},
         TrackInfoCase{"peak_only_target",
                       std::nullopt,
                       make_target("CD", std::nullopt, -0.3f),
@@ -581,6 +594,30 @@ TEST_F(FilePanels, OverviewLeavesOutWhatIsNotFinite) {
     EXPECT_TRUE(solid(f.theme.plot_label_strong).empty()) << "no ring for a NaN target";
     EXPECT_TRUE(solid(f.theme.plot_danger).empty());
     EXPECT_TRUE(solid(f.theme.accent).empty()) << "the gauge shows nothing for NaN";
+}
+
+// A file with more than two channels says under its name that its figures
+// cover the first two, and its loudness, over the target, is not coloured
+// as a judgement; a stereo file says nothing of the kind.
+TEST_F(FilePanels, OverviewSaysWhichChannelsWereMeasured) {
+    f.target = make_target("S", -14.0f, -1.0f);
+    for (std::uint16_t channels : {2, 6}) {
+        f.analysis = file_with_points(8, -20, -3);
+        f.analysis->channels = channels;
+        f.analysis->integrated = -13.0;
+        draw(PanelKind::Overview);
+        const LoggedText* name = text("take.wav");
+        const LoggedText* centre = text("-13.0");
+        const LoggedText* measured = text("channels 1–2 of 6 measured");
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(centre, nullptr);
+        EXPECT_EQ(centre->color, channels == 6 ? f.theme.text_faint : f.theme.danger);
+        ASSERT_EQ(measured != nullptr, channels == 6);
+        if (!measured) continue;
+        EXPECT_EQ(measured->rect.Min.x, name->rect.Min.x);
+        EXPECT_NEAR(measured->rect.GetCenter().y, name->rect.GetCenter().y + 12, 0.01f);
+        EXPECT_EQ(measured->color, f.theme.warn);
+    }
 }
 
 // The target's rings and the gauge's tick; the centre's colour by the

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -170,12 +172,17 @@ void file_mode(const Painter& p, const ImRect& plot, const Dial& d, const Theme&
         paint_line(p, polar(d.centre, 0.25f * d.outer, angle), polar(d.centre, d.outer, angle),
                    1.0f, t.text_dim);
     }
+    // A file whose figures leave channels out is not judged against the target.
+    const std::optional<std::string> measured = measured_channels_text(a);
     Color colour = t.text_faint;
-    if (limits.lufs && std::isfinite(a.integrated))
+    if (limits.lufs && std::isfinite(a.integrated) && !measured)
         colour = a.integrated - *limits.lufs > kOverSlack ? t.danger : t.accent;
     centre_texts(p, d, t, a.integrated, colour);
     paint_text(p, plot.Min + ImVec2(6, 9), TextAnchor::LeftCenter, a.name, kCaptionSize,
                t.text_faint, TextFamily::Monospace);
+    if (measured)
+        paint_text(p, plot.Min + ImVec2(6, 21), TextAnchor::LeftCenter, *measured, kCaptionSize,
+                   t.warn, TextFamily::Monospace);
 }
 
 // The 240 slots of the loudness history; a slot without a short-term value

@@ -46,12 +46,13 @@ std::string limits_text(const ReferenceTarget* target) {
 
 void file_and_target_rows(const PanelContext& c) {
     const Color text = c.theme.plot_text;
-    std::array<InfoRow, 6> rows;
+    std::array<InfoRow, 7> rows;
     std::size_t n = 0;
     if (const FileAnalysis* a = c.analysis) {
         rows[n++] = {"Title", a->title.value_or(a->name), text};
         if (a->artist) rows[n++] = {"Artist", *a->artist, text};
         rows[n++] = {"File", file_text(*a), text};
+        if (auto measured = measured_channels_text(*a)) rows[n++] = {"Analysis", *measured, text};
         if (a->non_finite_samples > 0)
             rows[n++] = {"Samples", non_finite_text(a->non_finite_samples), text};
     }
