@@ -2,6 +2,7 @@
 
 #include <fribidi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -75,6 +76,29 @@ bool invisible(FriBidiChar c, FriBidiCharType type) {
            c == 0x200F || c == 0x061C;
 }
 
+// One line's characters put in visual order in place, Arabic letters
+// shaped and brackets mirrored first; false when the library fails.
+bool reorder_line(std::vector<FriBidiChar>& cps) {
+    const auto len = static_cast<FriBidiStrIndex>(cps.size());
+    std::vector<FriBidiCharType> types(cps.size());
+    std::vector<FriBidiBracketType> brackets(cps.size());
+    std::vector<FriBidiLevel> levels(cps.size());
+    std::vector<FriBidiArabicProp> joining(cps.size());
+    fribidi_get_bidi_types(cps.data(), len, types.data());
+    fribidi_get_bracket_types(cps.data(), len, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction,
+                                            levels.data()) == 0) {
+        return false;
+    }
+    fribidi_get_joining_types(cps.data(), len, joining.data());
+    fribidi_join_arabic(types.data(), len, levels.data(), joining.data());
+    constexpr FriBidiFlags kFlags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
+    fribidi_shape(kFlags, levels.data(), len, joining.data(), cps.data());
+    return fribidi_reorder_line(kFlags, types.data(), len, 0, direction, levels.data(), cps.data(),
+                                nullptr) != 0;
+}
+
 }  // namespace
 
 bool has_right_to_left(std::string_view text) {
@@ -92,31 +116,17 @@ bool has_right_to_left(std::string_view text) {
 
 std::string_view visual_order(std::string_view text, std::string& storage) {
     if (!has_right_to_left(text)) return text;
-    std::vector<FriBidiChar> cps = code_points(text);
-    const auto len = static_cast<FriBidiStrIndex>(cps.size());
-    std::vector<FriBidiCharType> types(cps.size());
-    std::vector<FriBidiBracketType> brackets(cps.size());
-    std::vector<FriBidiLevel> levels(cps.size());
-    std::vector<FriBidiArabicProp> joining(cps.size());
-    fribidi_get_bidi_types(cps.data(), len, types.data());
-    fribidi_get_bracket_types(cps.data(), len, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &direction,
-                                            levels.data()) == 0) {
-        return text;
-    }
-    fribidi_get_joining_types(cps.data(), len, joining.data());
-    fribidi_join_arabic(types.data(), len, levels.data(), joining.data());
-    constexpr FriBidiFlags kFlags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
-    fribidi_shape(kFlags, levels.data(), len, joining.data(), cps.data());
-    if (fribidi_reorder_line(kFlags, types.data(), len, 0, direction, levels.data(), cps.data(),
-                             nullptr) == 0) {
-        return text;
-    }
     storage.clear();
     storage.reserve(text.size());
-    for (const FriBidiChar c : cps) {
-        if (!invisible(c, fribidi_get_bidi_type(c))) encode(c, storage);
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        std::vector<FriBidiChar> cps = code_points(text.substr(begin, end - begin));
+        if (!reorder_line(cps)) return text;
+        for (const FriBidiChar c : cps) {
+            if (!invisible(c, fribidi_get_bidi_type(c))) encode(c, storage);
+        }
+        if (end < text.size()) storage += '\n';
+        begin = end + 1;
     }
     return storage;
 }

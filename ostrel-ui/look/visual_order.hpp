@@ -21,7 +21,8 @@ bool has_right_to_left(std::string_view text);
 // ligatures, and the invisible direction and joining controls left out. A
 // text without right-to-left letters is returned as it is, without a copy;
 // otherwise the result is written to `storage` and the view is of it.
-// Invalid UTF-8 in such a text becomes U+FFFD.
+// Each line of a text of several is ordered on its own, with its own
+// direction. Invalid UTF-8 in such a text becomes U+FFFD.
 std::string_view visual_order(std::string_view text, std::string& storage);
 
 // `text` between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE when it

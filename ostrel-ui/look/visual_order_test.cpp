@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Direction controls decide the order and then draw nothing.
                       OrderCase{"Isolate", "A \u2068שלום\u2069 B", "A םולש B"},
                       OrderCase{"Mark", "\u200Fabc", "abc"},
+                      // Each line in its own order and direction.
+                      OrderCase{"Lines", "שלום\nMix עולם", "םולש\nMix םלוע"},
                       OrderCase{"InvalidBytes", "ש\xFFל", "ל\uFFFDש"}),
     [](const auto& info) { return std::string(info.param.what); });
 
