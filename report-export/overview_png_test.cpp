@@ -118,6 +118,49 @@ TEST(OverviewPng, CardTextsAreDrawnInTheBundledFaces) {
     EXPECT_FALSE(rows_differ(card, mono, 2 * 40, 2 * 70));
 }
 
+// The renderer puts right-to-left text in visual order by itself, so the
+// card keeps its texts in logical order, each user text isolated in its own
+// direction. What it draws must equal the same card whose texts are given
+// in their expected visual order and forced left to right. Both are drawn
+// in one face that has every letter, so that a space takes the same width
+// whichever run it falls in.
+TEST(OverviewPng, RightToLeftTextsAreDrawnInReadingOrder) {
+    struct Texts {
+        std::string title, artist, target;
+    };
+    const Texts logical{"מיקס 2024 Final", "مزيج 24 Mix", "מיקס"};
+    // The Arabic letters in their joined forms: meem initial, zain final,
+    // yeh initial, jeem final.
+    const Texts visual{"Final 2024 סקימ", "Mix 24 \uFE9E\uFEF3\uFEB0\uFEE3", "סקימ"};
+    const auto card = [](const Texts& t, bool forced) {
+        const auto text = [&](const std::string& s) {
+            return forced ? "\u202D" + s + "\u202C" : s;  // LEFT-TO-RIGHT OVERRIDE … POP
+        };
+        FileAnalysis a = track();
+        a.title = text(t.title);
+        a.artist = text(t.artist);
+        CardStyle s = style();
+        s.target_name = text(t.target);  // over target: "<name> — +0.6 dB peaks"
+        return replaced(replaced(build_overview_svg(a, s),
+                                 "Space Grotesk, Helvetica, Arial, sans-serif", "DejaVu Sans"),
+                        "JetBrains Mono, Menlo, monospace", "DejaVu Sans");
+    };
+    const std::string svg = card(logical, false);
+    EXPECT_NE(svg.find(">\u2068מיקס 2024 Final\u2069</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">\u2068מיקס\u2069 — +0.6 dB peaks</text>"), std::string::npos);
+    const Image drawn = render(svg);
+    const Image expected = render(card(visual, true));
+    const Image stored_order = render(card(logical, true));
+    ASSERT_EQ(drawn.rgba.size(), expected.rgba.size());
+    ASSERT_EQ(drawn.rgba.size(), stored_order.rgba.size());
+    EXPECT_FALSE(rows_differ(drawn, expected, 0, drawn.height));
+    // The order shows in the pixels: the title, the artist and the verdict
+    // line differ when drawn in stored order.
+    EXPECT_TRUE(rows_differ(expected, stored_order, 2 * 40, 2 * 70));
+    EXPECT_TRUE(rows_differ(expected, stored_order, 2 * 76, 2 * 94));
+    EXPECT_TRUE(rows_differ(expected, stored_order, 2 * 346, 2 * 364));
+}
+
 TEST(OverviewPng, TranslucentPixelsAreWrittenWithStraightAlpha) {
     const Image img =
         render(R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)"

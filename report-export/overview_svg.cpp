@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/saturate.hpp"
+#include "ostrel-ui/look/visual_order.hpp"
 #include "report-export/card_verdict.hpp"
 #include "report-export/xml_escape.hpp"
 
@@ -35,6 +36,11 @@ std::string num(double v) {
 }
 
 std::string tenth(double v) { return fmt::format("{:.1f}", v); }
+
+// A text from a file's tags or the user, escaped. It stays in logical order,
+// for the renderer orders it; isolated, it reads in its own direction as in
+// the window and leaves the card's words beside it as they are.
+std::string user_text(std::string_view text) { return xml_escape(bidi_isolate(text)); }
 
 // The radius of a level in dB: -60 and below on 52, 0 on 245.
 double radius(double v) { return 52 + 193 * std::clamp((v + 60) / 60, 0.0, 1.0); }
@@ -95,11 +101,11 @@ double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& 
     append(out, R"(<rect width="{}" height="{}" fill="{}"/>)", w, h, s.bg);
     double y = 64;
     append(out, R"(<text x="40" y="{}" fill="{}" font-size="22" font-weight="700">{}</text>)",
-           num(y), s.text, xml_escape(a.title ? *a.title : a.name));
+           num(y), s.text, user_text(a.title ? *a.title : a.name));
     y += 26;
     if (a.artist) {
         append(out, R"(<text x="40" y="{}" fill="{}" font-size="14">{}</text>)", num(y), s.text_dim,
-               xml_escape(*a.artist));
+               user_text(*a.artist));
         y += 24;
     }
     append(out, R"(<text x="40" y="{}" fill="{}" font-size="12" {}>{}</text>)", num(y), s.text_dim,
@@ -152,7 +158,7 @@ void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s,
         R"(<text x="56" y="{}" fill="{}" font-size="15" font-weight="700" letter-spacing="2">{}</text>)",
         num(y), colour, card_judgement_text(v->judgement));
     append(out, R"(<text x="56" y="{}" fill="{}" font-size="11">{} — {}</text>)", num(y + 20),
-           s.text_dim, xml_escape(s.target_name), xml_escape(v->detail));
+           s.text_dim, user_text(s.target_name), xml_escape(v->detail));
 }
 
 // The level rings, the target rings and the two traces.

@@ -10,7 +10,9 @@ namespace ostrel {
 // families "sg-bold" and "jbm-medium" hold their one face. Every family
 // falls back to DejaVu Sans: for the check mark and the pencil, which Space
 // Grotesk lacks, the replacement glyph, and the letters of the scripts the
-// program's faces do not have (Greek, Cyrillic, Hebrew, Arabic and more).
+// program's faces do not have (Greek, Cyrillic, Hebrew, Arabic and more),
+// with the joined forms of the Arabic, Persian and Urdu letters that
+// visual_order draws.
 FontDefinitions fonts_setup();
 
 }  // namespace ostrel

@@ -2,8 +2,9 @@
 # premultiplied colours and OKLCH, the toolkit's widget fills in the theme's
 # colours, the embedded fonts (compiled in by ostrel_embed_bytes) and the
 # logo, the painting vocabulary over the draw list, the labels and buttons
-# placed by the layout, the one-line form of a user's names, and the log of
-# painted texts that tests read. It includes nothing else of ostrel-ui.
+# placed by the layout, the one-line form of a user's names, the visual
+# order of right-to-left texts, and the log of painted texts that tests
+# read. It includes nothing else of ostrel-ui.
 add_executable(ostrel_embed_bytes ${CMAKE_CURRENT_LIST_DIR}/embed_bytes.cpp)
 
 set(OSTREL_FONT_FILES
@@ -69,10 +70,17 @@ target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/theme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/visual_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets.cpp
   ${ostrel_font_sources})
 
+# Right-to-left texts in the order their glyphs are drawn.
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+target_link_libraries(ostrel_ui PRIVATE PkgConfig::FRIBIDI)
+
+ostrel_test(ui_visual_order_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/visual_order_test.cpp LIBS ostrel_ui
+  LABELS asan)
 ostrel_test(ui_theme_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/theme_test.cpp LIBS ostrel_ui LABELS asan)
 ostrel_test(ui_widget_style_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/widget_style_test.cpp LIBS ostrel_ui LABELS asan)
 ostrel_test(ui_fonts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fonts_test.cpp LIBS ostrel_ui LABELS asan)

@@ -4,8 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "ostrel-ui/look/text_log.hpp"
+#include "ostrel-ui/look/visual_order.hpp"
 #include "window-bridge/ui_context.hpp"
 
 namespace ostrel {
@@ -46,6 +48,20 @@ FontFamily font_family(TextFamily f) {
             return FontFamily::named("jbm-medium");
     }
     return FontFamily::proportional();
+}
+
+// The size and rect of a text already in visual order.
+ImVec2 shown_size(std::string_view shown, float size, TextFamily family) {
+    const ImFont* font = text_font(family, size);
+    if (!font) font = ImGui::GetFont();
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, shown.data(), shown.data() + shown.size());
+}
+
+ImRect shown_rect(ImVec2 at, TextAnchor anchor, std::string_view shown, float size,
+                  TextFamily family) {
+    const ImVec2 extent = shown_size(shown, size, family);
+    const ImVec2 min = at - anchor_offset(anchor, extent);
+    return ImRect(min, min + extent);
 }
 
 }  // namespace
@@ -165,30 +181,35 @@ ImFont* text_font(TextFamily family, float size) {
 }
 
 void text_glyphs_note(std::string_view text) {
-    if (ImGui::GetCurrentContext()) fonts_want_text(ui().fonts, text);
+    if (!ImGui::GetCurrentContext()) return;
+    std::string storage;
+    const std::string_view shown = visual_order(text, storage);
+    fonts_want_text(ui().fonts, shown);
+    if (shown.data() != text.data()) fonts_want_text(ui().fonts, text);
 }
 
 ImVec2 text_size(std::string_view text, float size, TextFamily family) {
-    const ImFont* font = text_font(family, size);
-    if (!font) font = ImGui::GetFont();
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    std::string storage;
+    return shown_size(visual_order(text, storage), size, family);
 }
 
 ImRect text_rect(ImVec2 at, TextAnchor anchor, std::string_view text, float size,
                  TextFamily family) {
-    const ImVec2 extent = text_size(text, size, family);
-    const ImVec2 min = at - anchor_offset(anchor, extent);
-    return ImRect(min, min + extent);
+    std::string storage;
+    return shown_rect(at, anchor, visual_order(text, storage), size, family);
 }
 
 ImRect paint_text(const Painter& p, ImVec2 at, TextAnchor anchor, std::string_view text, float size,
                   Color c, TextFamily family) {
     ImFont* font = text_font(family, size);
     if (!font) font = ImGui::GetFont();
-    const ImRect rect = text_rect(at, anchor, text, size, family);
+    std::string storage;
+    const std::string_view shown = visual_order(text, storage);
+    const ImRect rect = shown_rect(at, anchor, shown, size, family);
     ClipScope clip(p);
     if (!clip.list) return rect;
-    clip.list->AddText(font, size, rect.Min, im_color(c), text.data(), text.data() + text.size());
+    clip.list->AddText(font, size, rect.Min, im_color(c), shown.data(),
+                       shown.data() + shown.size());
     text_log_note(text, rect, family, size, c, TextOrigin::Painted);
     return rect;
 }

@@ -131,6 +131,9 @@ inline constexpr float kBodyTextSize = 13.0f;
 // stands in.
 ImFont* text_font(TextFamily family, float size);
 
+// Texts are given in logical order; they are measured and drawn in visual
+// order (visual_order), so a right-to-left name reads as it should.
+
 // The laid-out size of one line of text in points.
 ImVec2 text_size(std::string_view text, float size, TextFamily family = TextFamily::Proportional);
 
@@ -138,8 +141,10 @@ ImVec2 text_size(std::string_view text, float size, TextFamily family = TextFami
 ImRect text_rect(ImVec2 at, TextAnchor anchor, std::string_view text, float size,
                  TextFamily family = TextFamily::Proportional);
 
-// Asks for the glyphs of a text drawn in this pass: a character not baked
-// yet is baked before the next pass. Needs a current GUI context; without
+// Asks for the glyphs of a text drawn in this pass, both as drawn (an
+// Arabic letter in its joined form) and as typed, the way a text field
+// draws it while it is edited: a character not baked yet is baked before
+// the next pass. Needs a current GUI context; without
 // one it does nothing.
 void text_glyphs_note(std::string_view text);
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/testing/drawn_glyphs.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
 namespace ostrel {
@@ -145,6 +147,62 @@ TEST_F(Paint, LabelsTakeLayoutSpaceAndAreLogged) {
     EXPECT_GT(strong.rect.Min.y, small.rect.Max.y - 0.01f);
     EXPECT_GT(after.y, strong.rect.Max.y - 0.01f);
 }
+
+struct RightToLeftCase {
+    const char* what;
+    std::string logical;
+    std::string visual;  // left to right, as drawn
+    friend void PrintTo(const RightToLeftCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class RightToLeftText : public Paint, public ::testing::WithParamInterface<RightToLeftCase> {};
+
+std::string without_spaces(std::string s) {
+    std::erase(s, ' ');
+    return s;
+}
+
+ImRect item_rect() { return ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()); }
+
+// Painted, as a label, as a menu entry and in a text field at rest, a name
+// is drawn glyph by glyph in reading order, Arabic letters joined, within
+// the rect it was measured to fill; the field's text stays as typed.
+TEST_P(RightToLeftText, IsDrawnInReadingOrderByEveryTextDrawer) {
+    const RightToLeftCase& c = GetParam();
+    std::string field = c.logical;
+    ImRect painted, label, entry, field_rect;
+    panel_rig_run(*rig, frame, [&] {
+        const ImVec2 min = ImGui::GetCursorScreenPos();
+        painted = paint_text(painter_for(ImRect(min, min + frame.region_size)),
+                             min + ImVec2(240, 10), TextAnchor::LeftTop, c.logical, 13, kWhite);
+        body_label(c.logical, kWhite);
+        label = item_rect();
+        menu_entry(c.logical, false, 200);
+        entry = item_rect();
+        line_field("##field", field, 200);
+        field_rect = item_rect();
+    });
+    const ImVec2 slack(2, 2);
+    for (const ImRect& r : {painted, label, entry, field_rect}) {
+        EXPECT_EQ(drawn_glyphs(*rig->region_list, ImRect(r.Min - slack, r.Max + slack)),
+                  without_spaces(c.visual))
+            << r.Min;
+    }
+    EXPECT_EQ(field, c.logical);
+    ASSERT_FALSE(rig->log.entries.empty());
+    EXPECT_EQ(rig->log.entries[0].text, c.logical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paint, RightToLeftText,
+                         ::testing::Values(RightToLeftCase{"Hebrew", "שלום עולם", "םלוע םולש"},
+                                           // seen initial, lam-alef final ligature, meem isolated
+                                           RightToLeftCase{"Arabic", "سلام", "\uFEE1\uFEFC\uFEB3"},
+                                           RightToLeftCase{"HebrewDigitsLatin", "מיקס 2024 Final",
+                                                           "Final 2024 סקימ"},
+                                           // meem initial, zain final, yeh initial, jeem final
+                                           RightToLeftCase{"ArabicDigitsLatin", "مزيج 24 Mix",
+                                                           "Mix 24 \uFE9E\uFEF3\uFEB0\uFEE3"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PaintTextLog, RecordsOnlyWhileInstalled) {
     TextLog log;

@@ -8,6 +8,7 @@
 
 #include "ostrel-ui/look/one_line_name.hpp"
 #include "ostrel-ui/look/text_log.hpp"
+#include "ostrel-ui/look/visual_order.hpp"
 
 namespace ostrel {
 namespace {
@@ -35,12 +36,36 @@ void note_button(const char* label) {
                   color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
 }
 
+// A single-line field that the toolkit edits and draws in logical order.
+// While it is not being edited, a text with right-to-left letters is drawn
+// over it in visual order instead, where the toolkit would draw it; the
+// frame in which a click starts the edit still shows that.
+bool line_input(const char* id, const char* hint, std::string& text, ImGuiInputTextFlags flags) {
+    const bool reorder = ImGui::GetActiveID() != ImGui::GetID(id) && has_right_to_left(text);
+    const ImU32 color = ImGui::GetColorU32(ImGuiCol_Text);
+    if (reorder) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+    const bool result = ImGui::InputTextWithHint(id, hint, &text, flags);
+    text_glyphs_note(text);
+    if (!reorder) return result;
+    ImGui::PopStyleColor();
+    std::string storage;
+    const std::string_view shown = visual_order(text, storage);
+    const ImRect frame(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImVec4 clip(frame.Min.x, frame.Min.y, frame.Max.x, frame.Max.y);
+    ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(),
+                                        frame.Min + ImGui::GetStyle().FramePadding, color,
+                                        shown.data(), shown.data() + shown.size(), 0.0f, &clip);
+    return result;
+}
+
 }  // namespace
 
 void text_label(std::string_view text, float size, TextFamily family, Color c) {
+    std::string storage;
+    const std::string_view shown = visual_order(text, storage);
     ImGui::PushFont(text_font(family, size));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(c)));
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     ImGui::PopStyleColor();
     ImGui::PopFont();
     text_log_note(text, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), family, size, c,
@@ -87,8 +112,10 @@ bool text_button(const char* label, Color c) {
 
 bool menu_entry(std::string_view label, bool selected, float width) {
     const std::string shown = one_line_name(label);
-    const char* end = shown.data() + shown.size();
-    const ImVec2 size = ImGui::CalcTextSize(shown.data(), end);
+    std::string storage;
+    const std::string_view drawn = visual_order(shown, storage);
+    const char* end = drawn.data() + drawn.size();
+    const ImVec2 size = ImGui::CalcTextSize(drawn.data(), end);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::PushID(label.data(), label.data() + label.size());
     // Without a width the entry's layout width is its text's and its
@@ -100,7 +127,7 @@ bool menu_entry(std::string_view label, bool selected, float width) {
                                       size);
     ImGui::PopID();
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
-    ImGui::GetWindowDrawList()->AddText(at, text, shown.data(), end);
+    ImGui::GetWindowDrawList()->AddText(at, text, drawn.data(), end);
     text_log_note(shown, ImRect(at, at + size), TextFamily::Proportional, ImGui::GetFontSize(),
                   color_of(text), TextOrigin::Button);
     return clicked;
@@ -117,8 +144,7 @@ void combo_box_face(ImVec2 at, float width, std::string_view shown, Color c) {
 
 bool text_field(const char* id, const char* hint, std::string& text, float width) {
     ImGui::SetNextItemWidth(width);
-    const bool entered =
-        ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_EnterReturnsTrue);
+    const bool entered = line_input(id, hint, text, ImGuiInputTextFlags_EnterReturnsTrue);
     const bool empty = text.empty();
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -128,6 +154,11 @@ bool text_field(const char* id, const char* hint, std::string& text, float width
                   color_of(ImGui::GetColorU32(empty ? ImGuiCol_TextDisabled : ImGuiCol_Text)),
                   TextOrigin::Label);
     return entered;
+}
+
+bool line_field(const char* id, std::string& text, float width) {
+    if (width > 0) ImGui::SetNextItemWidth(width);
+    return line_input(id, nullptr, text, ImGuiInputTextFlags_None);
 }
 
 void hover_text(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Labels and buttons placed by the layout, in the program's text styles, and
-// logged like painted text. Texts are in the given colour.
+// logged like painted text. Texts are in the given colour, and drawn in
+// visual order (visual_order); buttons' own labels are the program's words.
 #include <string>
 #include <string_view>
 
@@ -67,10 +68,17 @@ void combo_box(const char* id, std::string_view shown, float width, Color c, Men
     combo_box_face(at, width, shown, c);
 }
 
+// Text fields edit `text` in logical order and show it so while it is being
+// edited; otherwise a right-to-left text is shown in visual order.
+
 // A single-line text field `width` points wide bound to `text`, showing
 // `hint` in the disabled text colour while it is empty. True in the frame in
 // which Enter ended the edit (the field then gives up keyboard focus).
 bool text_field(const char* id, const char* hint, std::string& text, float width);
+
+// A single-line text field bound to `text`, `width` points wide (the
+// toolkit's default width when 0). True in every frame that changed it.
+bool line_field(const char* id, std::string& text, float width = 0);
 
 // The hover text of the last item, shown while the pointer is over it.
 void hover_text(std::string_view text);

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include "ostrel-targets/reference_target.hpp"
 #include "ostrel-ui/look/one_line_name.hpp"
@@ -183,19 +182,17 @@ void target_form_rows(TargetDraft& d) {
     };
 
     row("Name");
-    ImGui::InputText("##name", &d.name);
+    line_field("##name", d.name);
     row("LUFS");
-    ImGui::SetNextItemWidth(kNumberFieldWidth);
-    ImGui::InputText("##lufs", &d.lufs);
+    line_field("##lufs", d.lufs, kNumberFieldWidth);
     hint("empty = peaks only");
     row("Mode");
     mode_choice(d);
     row("True peak");
-    ImGui::SetNextItemWidth(kNumberFieldWidth);
-    ImGui::InputText("##true-peak", &d.true_peak);
+    line_field("##true-peak", d.true_peak, kNumberFieldWidth);
     hint("dBTP max, empty = none");
     row("Notes");
-    ImGui::InputText("##notes", &d.notes);
+    line_field("##notes", d.notes);
 
     ImGui::PopStyleVar();
     ImGui::PopID();

@@ -16,6 +16,7 @@
 #include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/look/one_line_name.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/testing/drawn_glyphs.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
 namespace ostrel {
@@ -485,6 +486,35 @@ TEST_F(TargetsWindow, ControlCharactersInANameKeepTheListWorking) {
     click("delete", shown);
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(std::get<TargetAction::Delete>(actions[0].change).id, "bad");
+}
+
+// A right-to-left name reads in order in the list and in the form's Name
+// field at rest. While the field is being edited it shows the text in the
+// order typed, as the toolkit edits it, and Save keeps that order.
+TEST_F(TargetsWindow, RightToLeftNamesAreDrawnInReadingOrderAndSavedAsTyped) {
+    targets.push_back(user_target("mix", "מיקס 2024 Final"));
+    click("New target…");
+    type_into("Name", 0, "שלום 2");
+    const auto name_field = [&] {
+        const LoggedText* label = find("Name");
+        const LoggedText* widest = find("True peak");
+        const ImRect window = ImGui::FindWindowByName(kWindowName)->Rect();
+        return ImRect(widest->rect.Max.x + 4, label->rect.Min.y - 4, window.Max.x,
+                      label->rect.Max.y + 4);
+    };
+    EXPECT_EQ(drawn_glyphs(name_field()), "שלום2");
+    click_at(find("Name")->rect.GetCenter());  // ends the edit
+    run();
+    EXPECT_EQ(drawn_glyphs(name_field()), "2םולש");
+    const LoggedText* row = find("מיקס 2024 Final");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(drawn_glyphs(ImRect(row->rect.Min - ImVec2(2, 2), row->rect.Max + ImVec2(2, 2))),
+              "Final2024סקימ");
+
+    click("Save");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(upserted(actions[0])->name, "שלום 2");
+    EXPECT_EQ(upserted(actions[0])->id, "שלום-2");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 # testing/: test-only, never in the program: the rig that draws panels and
 # the whole central area headless with the program's fonts and logs their
-# texts, panel input with something for every panel to show, RGBA images
-# into PNG files, and the two snapshot tools. It may include every folder;
+# texts, panel input with something for every panel to show, the glyphs a
+# pass drew read back from its draw lists, RGBA images into PNG files, and
+# the two snapshot tools. It may include every folder;
 # only tests, benchmarks and the end-to-end suites use it.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 add_library(ostrel_ui_test_rig STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/drawn_glyphs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/panel_test_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/panel_test_rig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_file.cpp)

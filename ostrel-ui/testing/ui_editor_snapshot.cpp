@@ -5,8 +5,10 @@
 // two-tone mix that fails the Spotify target, so the badge shows
 // ("editor-over-target"), and of the sine with the Reference targets window
 // open on a user target and a copy of EBU R 128 in the form with its message
-// ("editor-targets"), and with two saved layout presets in the open presets
-// combo while a third is being named ("editor-layout-presets").
+// ("editor-targets"), and on user targets with Hebrew and Arabic names, one
+// of them in the form ("editor-targets-rtl"), and with two saved layout
+// presets in the open presets combo while a third is being named
+// ("editor-layout-presets").
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ostrel-core/instance_state.hpp"
@@ -86,6 +89,29 @@ void open_targets_window(PanelRig& rig, std::vector<ReferenceTarget>& targets) {
     ui_memory<std::optional<TargetDraft>>(*rig.ui, kTargetEditorDraftId) = draft;
 }
 
+// The window open on user targets named in Hebrew and Arabic, alone and
+// with digits and Latin words, below two built-ins so that all are in view,
+// the last one in the form.
+void open_rtl_targets_window(PanelRig& rig, std::vector<ReferenceTarget>& targets) {
+    targets.resize(2);
+    const std::pair<const char*, const char*> names[] = {{"shalom", "שלום עולם"},
+                                                         {"salam", "سلام"},
+                                                         {"mix", "מיקס 2024 Final"},
+                                                         {"mazij", "مزيج 24 Mix"}};
+    for (const auto& [id, name] : names) {
+        ReferenceTarget t;
+        t.id = id;
+        t.name = name;
+        t.lufs = -14.0f;
+        t.true_peak_max_dbtp = -1.0f;
+        t.source = "user";
+        targets.push_back(t);
+    }
+    ui_memory<bool>(*rig.ui, kTargetEditorOpenId, false) = true;
+    ui_memory<std::optional<TargetDraft>>(*rig.ui, kTargetEditorDraftId) =
+        target_draft_from(targets.back());
+}
+
 // Two saved presets in the toolbar's list, and a name being typed.
 void name_layout_preset(PanelRig& rig) {
     ui_memory<bool>(*rig.ui, kTargetEditorOpenId, false) = false;
@@ -109,14 +135,16 @@ void click_text(PanelRig& rig, const std::function<void()>& draw, std::string_vi
     panel_rig_run(rig, central_frame(), draw);
 }
 
+using OpenTargets = void (*)(PanelRig&, std::vector<ReferenceTarget>&);
+
 bool snapshot(PanelRig& rig, const std::string& path, const std::vector<StereoFrame>& signal,
-              bool targets_open = false, bool presets_open = false) {
+              OpenTargets open_targets = nullptr, bool presets_open = false) {
     PanelFixture f = panel_fixture_new();
     MeterEngine meter = meter_new(true, 0, kRate);
     panel_fixture_feed(f, meter, signal);
     InstanceState instance;
     std::vector<ReferenceTarget> targets = builtin_targets();
-    if (targets_open) open_targets_window(rig, targets);
+    if (open_targets) open_targets(rig, targets);
     if (presets_open) name_layout_preset(rig);
     const RigFrame frame = central_frame();
     const std::function<void()> draw = [&] {
@@ -145,8 +173,10 @@ int run(const std::string& dir) {
     const bool ok =
         snapshot(*rig, dir + "/editor-sine.png", sine(minus_20_dbfs)) &&
         snapshot(*rig, dir + "/editor-over-target.png", loud_mix()) &&
-        snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs), true) &&
-        snapshot(*rig, dir + "/editor-layout-presets.png", sine(minus_20_dbfs), false, true);
+        snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs), open_targets_window) &&
+        snapshot(*rig, dir + "/editor-targets-rtl.png", sine(minus_20_dbfs),
+                 open_rtl_targets_window) &&
+        snapshot(*rig, dir + "/editor-layout-presets.png", sine(minus_20_dbfs), nullptr, true);
     return ok ? 0 : 1;
 }
 
