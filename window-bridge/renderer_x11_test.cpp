@@ -20,8 +20,16 @@
 namespace ostrel {
 namespace {
 
+// One connection for the whole suite, never closed: the EGL display made on
+// a connection outlives it, and a new connection at the same address would
+// find that stale display again.
+Display* test_display() {
+    static Display* const d = XOpenDisplay(nullptr);
+    return d;
+}
+
 TEST(RendererX11, LostSurfaceIsRecreatedAndFreesStillApply) {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = test_display();
     ASSERT_NE(d, nullptr) << "needs an X server (run under xvfb-run)";
     const int screen = DefaultScreen(d);
     const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 64, 48, 0, 0, 0);
@@ -58,12 +66,12 @@ TEST(RendererX11, LostSurfaceIsRecreatedAndFreesStillApply) {
         ui_context_free(ctx);
     }
     XDestroyWindow(d, w);
-    XCloseDisplay(d);
+    XSync(d, False);
 }
 
 TEST(RendererX11, WindowKeepsItsPixelsSoAFrameIsPaintedInPart) {
     constexpr int kW = 128, kH = 96;
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = test_display();
     ASSERT_NE(d, nullptr) << "needs an X server (run under xvfb-run)";
     const int screen = DefaultScreen(d);
     const Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, kW, kH, 0, 0, 0);
@@ -100,12 +108,12 @@ TEST(RendererX11, WindowKeepsItsPixelsSoAFrameIsPaintedInPart) {
         ui_context_free(ctx);
     }
     XDestroyWindow(d, w);
-    XCloseDisplay(d);
+    XSync(d, False);
 }
 
 // A window on the test's own connection, with a renderer and a GUI context.
 struct X11Window {
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = test_display();
     int screen = d ? DefaultScreen(d) : 0;
     Window w = 0;
     std::unique_ptr<WindowRenderer> renderer;
@@ -127,7 +135,7 @@ struct X11Window {
         renderer.reset();
         if (!d) return;
         XDestroyWindow(d, w);
-        XCloseDisplay(d);
+        XSync(d, False);
     }
     void resize(int width, int height) const {
         XResizeWindow(d, w, width, height);
