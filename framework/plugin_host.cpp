@@ -34,6 +34,16 @@ class PluginHost::Context final : public GuiContext {
         return handler ? handler(program) : false;
     }
 
+    std::optional<std::string> audio_stopped() override {
+        std::lock_guard lock(mutex_);
+        return audio_stopped_;
+    }
+
+    void set_audio_stopped(std::string why) {
+        std::lock_guard lock(mutex_);
+        audio_stopped_ = std::move(why);
+    }
+
     void set_handler(std::function<bool()> h) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(h);
@@ -49,6 +59,7 @@ class PluginHost::Context final : public GuiContext {
     std::mutex mutex_;
     std::function<bool()> handler_;
     std::function<bool(const std::filesystem::path&)> restart_handler_;
+    std::optional<std::string> audio_stopped_;
 };
 
 namespace {
@@ -86,6 +97,10 @@ void PluginHost::set_resize_handler(std::function<bool()> handler) {
 
 void PluginHost::set_restart_handler(std::function<bool(const std::filesystem::path&)> handler) {
     context_->set_restart_handler(std::move(handler));
+}
+
+void PluginHost::report_audio_stopped(std::string why) {
+    context_->set_audio_stopped(std::move(why));
 }
 
 void PluginHost::handle_block(const BlockIo& io) noexcept {

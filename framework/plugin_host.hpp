@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "framework/backend.hpp"
@@ -39,6 +40,9 @@ class PluginHost final : public BlockHandler {
     void set_resize_handler(std::function<bool()> handler);
     // Lets the runner carry out the editor's restart requests.
     void set_restart_handler(std::function<bool(const std::filesystem::path&)> handler);
+    // Any thread: tells the editor, through its host context, why the audio
+    // stream ended by itself.
+    void report_audio_stopped(std::string why);
 
     void handle_block(const BlockIo& io) noexcept override;
 
