@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -59,7 +60,7 @@ float AlsaBackend::sample_rate() const { return static_cast<float>(playback_->ra
 
 std::uint32_t AlsaBackend::period_size() const { return playback_->period(); }
 
-bool AlsaBackend::run(BlockHandler& handler) {
+Result<Unit, std::string> AlsaBackend::run(BlockHandler& handler) {
     const std::uint32_t period = playback_->period();
     const std::uint32_t dev_out = playback_->channels();
     const std::uint32_t outs = layout_.main_output_channels;
@@ -96,7 +97,7 @@ bool AlsaBackend::run(BlockHandler& handler) {
     const auto timeout_us =
         static_cast<std::uint32_t>(1e6 * period / static_cast<double>(playback_->rate()));
     std::int64_t frames_done = 0;
-    bool ok = true;
+    std::optional<std::string> failed;
     while (!stop_.load()) {
         if (channel) {
             set_activity("waiting for captured input");
@@ -129,8 +130,7 @@ bool AlsaBackend::run(BlockHandler& handler) {
         }
         set_activity("writing to the ALSA playback device");
         if (!playback_->write(out_il.data(), period)) {
-            log()->error("playback stream failed");
-            ok = false;
+            failed = "the ALSA playback stream failed";
             break;
         }
     }
@@ -140,7 +140,8 @@ bool AlsaBackend::run(BlockHandler& handler) {
     if (playback_->xruns() > 0) log()->warn("recovered from {} playback xruns", playback_->xruns());
     if (capture_ && capture_->xruns() > 0)
         log()->warn("recovered from {} capture xruns", capture_->xruns());
-    return ok;
+    if (failed) return Err{std::move(*failed)};
+    return Unit{};
 }
 
 }  // namespace ostrel::fw

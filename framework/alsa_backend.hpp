@@ -27,7 +27,7 @@ class AlsaBackend final : public Backend {
 
     float sample_rate() const override;
     std::uint32_t period_size() const override;
-    bool run(BlockHandler& handler) override;
+    Result<Unit, std::string> run(BlockHandler& handler) override;
     void stop() override { stop_.store(true); }
 
   private:

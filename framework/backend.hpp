@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 
+#include "common/result.hpp"
 #include "framework/plugin.hpp"
 
 namespace ostrel::fw {
@@ -32,8 +34,10 @@ class Backend {
     virtual float sample_rate() const = 0;
     virtual std::uint32_t period_size() const = 0;
     // Runs the stream until `stop` is called or the stream ends; blocks the
-    // calling thread. False when the stream failed.
-    virtual bool run(BlockHandler& handler) = 0;
+    // calling thread. When the stream ended by itself (a server that went
+    // away, a device that failed), why, as a sentence for the user ("the
+    // JACK server stopped"). The backend stays safe to ask and to stop.
+    virtual Result<Unit, std::string> run(BlockHandler& handler) = 0;
     // Any thread. Wakes `run` wherever it waits for the backend itself; a
     // device or server that stops answering can still hold it.
     virtual void stop() = 0;

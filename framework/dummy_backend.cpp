@@ -16,7 +16,7 @@ DummyBackend::DummyBackend(const StandaloneOptions& options, const AudioIoLayout
     for (auto& o : outputs_) out_ptrs_.push_back(o.data());
 }
 
-bool DummyBackend::run(BlockHandler& handler) {
+Result<Unit, std::string> DummyBackend::run(BlockHandler& handler) {
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double>(period_ / static_cast<double>(rate_));
     const auto start = clock::now();
@@ -43,7 +43,7 @@ bool DummyBackend::run(BlockHandler& handler) {
                          start + std::chrono::duration_cast<clock::duration>(period * (block + 1)),
                          [this] { return stopping_; });
     }
-    return true;
+    return Unit{};
 }
 
 void DummyBackend::stop() {

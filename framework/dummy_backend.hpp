@@ -16,7 +16,7 @@ class DummyBackend final : public Backend {
 
     float sample_rate() const override { return static_cast<float>(rate_); }
     std::uint32_t period_size() const override { return period_; }
-    bool run(BlockHandler& handler) override;
+    Result<Unit, std::string> run(BlockHandler& handler) override;
     void stop() override;
 
   private:

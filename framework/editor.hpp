@@ -1,10 +1,11 @@
 #pragma once
 // The editor side of a plug-in: the interface the framework drives, and the
-// host context the editor uses to change parameters, ask for a new size and
-// ask the standalone host for a restart.
+// host context the editor uses to change parameters, ask for a new size, ask
+// the standalone host for a restart and learn that the audio has stopped.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,10 @@ class GuiContext {
     // and then start the given program without arguments in this process's
     // place; false when the host cannot, as a plug-in host never can.
     virtual bool request_restart(const std::filesystem::path&) { return false; }
+    // Why the host's audio stream ended by itself while the editor runs on
+    // (a server that went away); nothing while it runs or once it was
+    // stopped on request.
+    virtual std::optional<std::string> audio_stopped() { return std::nullopt; }
 };
 
 struct SizeHints {

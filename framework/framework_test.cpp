@@ -206,6 +206,46 @@ TEST(PluginHost, KeepsTheBufferConfigsPromiseForBlocksLongerThanIt) {
     EXPECT_EQ(out, std::vector<float>(n, 9.0f));
 }
 
+// Mutes its output, and notes what the device's output buffer held while it
+// ran.
+struct MutingPlugin final : Plugin {
+    const std::vector<float>* device_out = nullptr;
+    std::vector<float> seen_in, out_during;
+
+    std::shared_ptr<Params> params() const override { return nullptr; }
+    std::unique_ptr<Editor> create_editor(TaskExecutor&) override { return nullptr; }
+    bool initialize(const AudioIoLayout&, const BufferConfig&) override { return true; }
+    void reset() override {}
+    ProcessStatus process(ChannelSpans main, std::span<const ChannelSpans>,
+                          const ProcessContext&) override {
+        seen_in.insert(seen_in.end(), main[0].begin(), main[0].end());
+        out_during = *device_out;
+        for (auto c : main) std::fill(c.begin(), c.end(), 0.0f);
+        return ProcessStatus::Normal;
+    }
+};
+
+// Another client may read the output while this one runs: until the block is
+// done it keeps what it held, whether or not the device hands the input and
+// the output in one buffer.
+TEST(PluginHost, TheDeviceOutputHoldsOnlyWhatThePluginLeft) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one buffer" : "two buffers");
+        auto muting = std::make_unique<MutingPlugin>();
+        MutingPlugin& p = *muting;
+        PluginHost host(std::move(muting), {1, 1, {}, {}});
+        std::vector<float> in{0.5f, -0.5f, 0.25f}, out(3, 7.0f);
+        std::vector<float>& device_out = shared ? in : out;
+        p.device_out = &device_out;
+        const float* ins[] = {in.data()};
+        float* outs[] = {device_out.data()};
+        host.handle_block({ins, {}, outs, 3, {}});
+        EXPECT_EQ(p.seen_in, (std::vector<float>{0.5f, -0.5f, 0.25f}));
+        EXPECT_EQ(p.out_during, shared ? p.seen_in : std::vector<float>(3, 7.0f));
+        EXPECT_EQ(device_out, std::vector<float>(3, 0.0f));
+    }
+}
+
 TEST(ResamplingChannel, NominalRatePassesSamplesUnchanged) {
     ResamplingChannel ch(2, 1.0, 256, 4096);
     std::vector<float> in(2 * 512);

@@ -57,6 +57,8 @@ Result<std::unique_ptr<Backend>, std::string> JackBackend::open(const std::strin
     if (jack_set_process_callback(client, &JackBackend::process_cb, b.get()) != 0)
         return Err{std::string("could not set the JACK process callback")};
     jack_on_shutdown(client, &JackBackend::shutdown_cb, b.get());
+    b->rate_ = static_cast<float>(jack_get_sample_rate(client));
+    b->period_ = jack_get_buffer_size(client);
     if (options.sample_rate != jack_get_sample_rate(client))
         log()->info("running at the JACK server's rate of {} Hz", jack_get_sample_rate(client));
     return std::unique_ptr<Backend>(std::move(b));
@@ -66,17 +68,16 @@ JackBackend::~JackBackend() {
     if (client_ != nullptr) jack_client_close(client_);
 }
 
-float JackBackend::sample_rate() const { return static_cast<float>(jack_get_sample_rate(client_)); }
+float JackBackend::sample_rate() const { return rate_; }
 
-std::uint32_t JackBackend::period_size() const { return jack_get_buffer_size(client_); }
+std::uint32_t JackBackend::period_size() const { return period_; }
 
-bool JackBackend::run(BlockHandler& handler) {
+Result<Unit, std::string> JackBackend::run(BlockHandler& handler) {
     handler_.store(&handler);
     set_activity("activating the JACK client");
     if (jack_activate(client_) != 0) {
-        log()->error("could not activate the JACK client");
         handler_.store(nullptr);
-        return false;
+        return Err{std::string("the JACK client could not be activated")};
     }
     set_activity("connecting the JACK ports");
     connect_ports();
@@ -87,11 +88,18 @@ bool JackBackend::run(BlockHandler& handler) {
         cv_.wait(lock, [&] { return stopping_ || server_gone_; });
         gone = server_gone_;
     }
-    set_activity("deactivating the JACK client");
-    if (!gone) jack_deactivate(client_);
     handler_.store(nullptr);
-    if (gone) log()->error("the JACK server went away");
-    return !gone;
+    if (!gone) {
+        set_activity("deactivating the JACK client");
+        jack_deactivate(client_);
+        return Unit{};
+    }
+    // A client whose server is gone is only fit to be closed, from a thread
+    // other than the library's own; closing ends its process thread first.
+    set_activity("closing the JACK client");
+    jack_client_close(client_);
+    client_ = nullptr;
+    return Err{std::string("the JACK server stopped")};
 }
 
 void JackBackend::stop() {

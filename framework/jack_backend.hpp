@@ -1,7 +1,8 @@
 #pragma once
 // The JACK backend: one JACK client with ports for the chosen layout (the
 // auxiliary inputs as their own ports), run by the server's process thread,
-// passing on the server's transport. Never starts a server.
+// passing on the server's transport. Never starts a server. When the server
+// goes away, `run` closes the client and says so; nothing uses it after that.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -28,7 +29,7 @@ class JackBackend final : public Backend {
 
     float sample_rate() const override;
     std::uint32_t period_size() const override;
-    bool run(BlockHandler& handler) override;
+    Result<Unit, std::string> run(BlockHandler& handler) override;
     void stop() override;
 
   private:
@@ -39,6 +40,9 @@ class JackBackend final : public Backend {
     void connect_ports();
 
     jack_client_t* client_ = nullptr;
+    // Read once while the server is there.
+    float rate_ = 0;
+    std::uint32_t period_ = 0;
     StandaloneOptions options_;
     std::vector<jack_port_t*> main_in_, aux_in_, main_out_;
     std::vector<const float*> main_in_bufs_, aux_in_bufs_;

@@ -32,9 +32,15 @@ Result<std::filesystem::path, std::string> executable_from_link(std::string_view
         // is the program to start. A file whose own name ends in the suffix
         // and that was never deleted is taken as it is.
         const std::string path(link.substr(0, link.size() - kDeletedLinkSuffix.size()));
-        if (!not_runnable(path)) return std::filesystem::path(path);
+        const auto why = not_runnable(path);
+        if (!why) return std::filesystem::path(path);
         if (!not_runnable(std::string(link))) return std::filesystem::path(link);
-        return Err{fmt::format("the program file {} is gone", path)};
+        std::error_code ec;
+        if (std::filesystem::symlink_status(path, ec).type() ==
+            std::filesystem::file_type::not_found)
+            return Err{fmt::format("the program file {} is gone", path)};
+        // Something else stands there: what is wrong with it.
+        return Err{fmt::format("the program file {} cannot be run: {}", path, *why)};
     }
     const std::string path(link);
     if (const auto why = not_runnable(path))

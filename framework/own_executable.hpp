@@ -16,8 +16,8 @@ inline constexpr std::string_view kDeletedLinkSuffix = " (deleted)";
 // can be started: a regular file that may be run. For a text ending in
 // kDeletedLinkSuffix (the running file was replaced, as by an upgrade in
 // place) that is the program now at the path without the suffix; only when
-// nothing runnable stands there is the program gone. Otherwise why not, as
-// a sentence for the user.
+// nothing stands there is the program gone. Otherwise why not, as a
+// sentence for the user.
 Result<std::filesystem::path, std::string> executable_from_link(std::string_view link);
 
 // The running program's executable, through /proc/self/exe.

@@ -34,6 +34,16 @@ class PluginHost::Context final : public GuiContext {
         return handler ? handler(program) : false;
     }
 
+    std::optional<std::string> audio_stopped() override {
+        std::lock_guard lock(mutex_);
+        return audio_stopped_;
+    }
+
+    void set_audio_stopped(std::string why) {
+        std::lock_guard lock(mutex_);
+        audio_stopped_ = std::move(why);
+    }
+
     void set_handler(std::function<bool()> h) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(h);
@@ -49,6 +59,7 @@ class PluginHost::Context final : public GuiContext {
     std::mutex mutex_;
     std::function<bool()> handler_;
     std::function<bool(const std::filesystem::path&)> restart_handler_;
+    std::optional<std::string> audio_stopped_;
 };
 
 namespace {
@@ -62,7 +73,8 @@ PluginHost::PluginHost(std::unique_ptr<Plugin> plugin, AudioIoLayout layout,
       max_block_(std::max<std::uint32_t>(max_block, 1)),
       queue_(std::make_shared<ParamQueue>()),
       context_(std::make_shared<Context>(queue_)),
-      main_spans_(layout_.main_output_channels) {
+      main_spans_(layout_.main_output_channels),
+      main_storage_(layout_.main_output_channels, std::vector<float>(max_block_, 0.0f)) {
     const std::uint32_t aux_channels =
         std::accumulate(layout_.aux_input_ports.begin(), layout_.aux_input_ports.end(), 0u);
     aux_storage_.assign(aux_channels, std::vector<float>(max_block_, 0.0f));
@@ -87,6 +99,10 @@ void PluginHost::set_restart_handler(std::function<bool(const std::filesystem::p
     context_->set_restart_handler(std::move(handler));
 }
 
+void PluginHost::report_audio_stopped(std::string why) {
+    context_->set_audio_stopped(std::move(why));
+}
+
 void PluginHost::handle_block(const BlockIo& io) noexcept {
     Transport t = io.transport;
     for (std::uint32_t offset = 0; offset < io.frames; offset += max_block_) {
@@ -101,20 +117,20 @@ void PluginHost::handle_block(const BlockIo& io) noexcept {
 
 void PluginHost::process_chunk(const BlockIo& io, std::uint32_t offset, std::uint32_t frames,
                                const Transport& transport) noexcept {
-    // The main buffer is the output, holding the input first.
+    // The main buffer holds the input first; channels the device has no
+    // output for are not handed over.
     for (std::size_t c = 0; c < main_spans_.size(); ++c) {
-        float* out = c < io.main_out.size() ? io.main_out[c] : nullptr;
-        if (out == nullptr) {
+        if (c >= io.main_out.size() || io.main_out[c] == nullptr) {
             main_spans_[c] = {};
             continue;
         }
-        out += offset;
+        float* buf = main_storage_[c].data();
         const float* in = c < io.main_in.size() ? io.main_in[c] : nullptr;
         if (in == nullptr || c >= layout_.main_input_channels)
-            std::fill_n(out, frames, 0.0f);
-        else if (in + offset != out)
-            std::copy_n(in + offset, frames, out);
-        main_spans_[c] = {out, frames};
+            std::fill_n(buf, frames, 0.0f);
+        else
+            std::copy_n(in + offset, frames, buf);
+        main_spans_[c] = {buf, frames};
     }
     for (std::size_t c = 0; c < aux_storage_.size(); ++c) {
         const float* in = c < io.aux_in.size() ? io.aux_in[c] : nullptr;
@@ -139,6 +155,16 @@ void PluginHost::process_chunk(const BlockIo& io, std::uint32_t offset, std::uin
         std::lock_guard lock(plugin_lock_);
         plugin_->process(ChannelSpans(main_spans_.data(), main_count), aux_ports_,
                          {transport, frames});
+    }
+    // Each device buffer is written once; a channel after a missing one was
+    // not handed over and plays silence.
+    for (std::size_t c = 0; c < main_spans_.size(); ++c) {
+        if (main_spans_[c].data() == nullptr) continue;
+        float* out = io.main_out[c] + offset;
+        if (c < main_count)
+            std::copy_n(main_storage_[c].data(), frames, out);
+        else
+            std::fill_n(out, frames, 0.0f);
     }
     queue_->apply_all();
 }

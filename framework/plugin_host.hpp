@@ -1,12 +1,16 @@
 #pragma once
 // Hosts one plug-in instance: the plug-in lock, the block handler that runs
 // the plug-in's process hook on the audio callback thread, and the host
-// context the editor changes parameters through.
+// context the editor changes parameters through. The plug-in works in the
+// host's own buffers: a device's output buffer is written once per block,
+// with what the plug-in left, so it never holds the unprocessed input (a
+// client that reads it while this one runs late would hear that).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "framework/backend.hpp"
@@ -36,6 +40,9 @@ class PluginHost final : public BlockHandler {
     void set_resize_handler(std::function<bool()> handler);
     // Lets the runner carry out the editor's restart requests.
     void set_restart_handler(std::function<bool(const std::filesystem::path&)> handler);
+    // Any thread: tells the editor, through its host context, why the audio
+    // stream ended by itself.
+    void report_audio_stopped(std::string why);
 
     void handle_block(const BlockIo& io) noexcept override;
 
@@ -51,8 +58,10 @@ class PluginHost final : public BlockHandler {
     std::shared_ptr<ParamQueue> queue_;
     std::shared_ptr<Context> context_;
     std::unique_ptr<Editor> editor_;
-    // Preallocated per-block views and the auxiliary inputs' copies.
+    // Preallocated per-block views, the main buffer the plug-in processes in
+    // place and the auxiliary inputs' copies, each `max_block_` frames long.
     std::vector<std::span<float>> main_spans_;
+    std::vector<std::vector<float>> main_storage_;
     std::vector<std::vector<float>> aux_storage_;
     std::vector<std::span<float>> aux_spans_;
     std::vector<ChannelSpans> aux_ports_;

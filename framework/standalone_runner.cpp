@@ -81,13 +81,21 @@ int run_session(const Session& s, RestartSlot& restart) {
         return true;
     });
 
+    // An editor in a window says why the audio ended and runs on, so that
+    // nothing of the user's is lost; without one the session ends.
+    const bool editor_tells = s.window_loop && host.editor() != nullptr;
     std::atomic<bool> audio_failed{false};
     std::promise<void> audio_done;
     std::future<void> audio_ended = audio_done.get_future();
     std::thread audio_thread([&] {
-        if (!audio.run(host)) {
-            audio_failed.store(true);
-            stop.request();
+        if (auto ran = audio.run(host); !ran) {
+            log()->error("{}; audio is off", ran.error());
+            if (editor_tells) {
+                host.report_audio_stopped(std::move(ran).error());
+            } else {
+                audio_failed.store(true);
+                stop.request();
+            }
         }
         audio_done.set_value();
     });

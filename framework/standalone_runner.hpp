@@ -62,9 +62,12 @@ inline constexpr int kRestartFailedExitStatus = 4;
 
 // `args` holds the program name first. `stop` is the request that the
 // caller's signal watcher sets; the session also sets it itself for a
-// restart or a failed audio thread. Returns the process's exit status:
-// 0 after a normal run (also when the stop came before the audio started),
-// non-zero when the command line or the audio backend failed.
+// restart, or when the audio stream ends by itself and there is no editor
+// to say so. With an editor the window stays and the editor is told
+// (GuiContext::audio_stopped). Returns the process's exit status:
+// 0 after a normal run (also when the stop came before the audio started,
+// and when the editor was told that the audio stopped), non-zero when the
+// command line or the audio backend failed.
 // After a restart request it returns once the session is over and the
 // requested program runs (started with `args`' program name alone, every
 // descriptor above the standard streams closed): 0, or

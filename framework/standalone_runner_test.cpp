@@ -164,7 +164,7 @@ struct ProbeBackend final : Backend {
     ~ProbeBackend() override { closed->set_value(std::this_thread::get_id()); }
     float sample_rate() const override { return 48000.0f; }
     std::uint32_t period_size() const override { return 256; }
-    bool run(BlockHandler&) override { return true; }
+    Result<Unit, std::string> run(BlockHandler&) override { return Unit{}; }
     void stop() override {}
 };
 

@@ -136,9 +136,11 @@ TEST(OwnExecutable, OnlyAFileThatIsThereAndRunsCounts) {
         {program.string() + " (deleted)", program.string()},
         {(dir.path() / "missing").string() + " (deleted)",
          "the program file " + (dir.path() / "missing").string() + " is gone"},
-        {text.string() + " (deleted)", "the program file " + text.string() + " is gone"},
+        // Replaced by something that cannot run: what is wrong with it.
+        {text.string() + " (deleted)",
+         "the program file " + text.string() + " cannot be run: Permission denied"},
         {dir.path().string() + " (deleted)",
-         "the program file " + dir.path().string() + " is gone"},
+         "the program file " + dir.path().string() + " cannot be run: not a regular file"},
         {dir.path().string(),
          "the program file " + dir.path().string() + " cannot be run: not a regular file"},
         {(dir.path() / "missing").string(), "the program file " +

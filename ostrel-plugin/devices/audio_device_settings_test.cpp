@@ -24,10 +24,13 @@ using ::testing::HasSubstr;
 
 const DeviceLists kDevices{{"Mic A", "Mic B"}, {"Speakers", "Phones"}};
 
-// Records restart requests; grants them when `grant` is set.
+// Records restart requests; grants them when `grant` is set. Says that the
+// audio stopped, and why, once `stopped` is set.
 struct RestartHost final : fw::GuiContext {
     bool grant = true;
     std::vector<fs::path> requests;
+    std::optional<std::string> stopped;
+    std::optional<std::string> audio_stopped() override { return stopped; }
     void begin_set_parameter(fw::Param&) override {}
     void set_parameter_normalized(fw::Param&, float) override {}
     void end_set_parameter(fw::Param&) override {}
@@ -138,6 +141,7 @@ class Bar {
 
     fs::path audio_json() const { return rig_.home.config() / "audio.json"; }
     EditorUiState& state() { return rig_.state(); }
+    test::EditorRig& rig() { return rig_; }
     const test::TempHome& home() const { return rig_.home; }
 
     RestartHost host;
@@ -320,6 +324,45 @@ TEST(DeviceSettings, ApplyAsksTheHostToStartThisProgramAgain) {
     bar.click("Apply (restart)", TextOrigin::Button);
     ASSERT_TRUE(bar.state().toast);
     EXPECT_EQ(bar.state().toast->text, "restart failed: this host cannot start the program again");
+}
+
+TEST(DeviceSettings, AudioThatStopsByItselfIsSaidWhileTheWindowLastsAndOffersTheRestart) {
+    Bar bar;
+    const auto theme_saved = [] {
+        const auto saved = load_instance_defaults();
+        return saved ? saved->theme : "";
+    };
+    // A change saved when its interval is over starts the next, in which a
+    // second change waits.
+    bar.rig().edit_instance([](InstanceState& s) { s.theme = "ember"; });
+    bar.rig().dt = 1.0;
+    for (int i = 0; i < 4 && theme_saved() != "ember"; ++i) bar.frame();
+    ASSERT_EQ(theme_saved(), "ember");
+    bar.rig().dt = 1.0 / 60.0;
+    bar.rig().edit_instance([](InstanceState& s) { s.theme = "mono"; });
+    bar.frame();
+    ASSERT_EQ(theme_saved(), "ember");
+
+    bar.host.stopped = "the JACK server stopped";
+    const std::string message = "the JACK server stopped; audio is off";
+    auto words = bar.bar_words();
+    EXPECT_TRUE(contains(words, message));
+    EXPECT_TRUE(contains(words, "Apply (restart)"));
+    EXPECT_EQ(theme_saved(), "mono") << "the waiting change is written at once";
+
+    // Past any message's time it stays; a message takes the line for its
+    // own time, and then it is back.
+    bar.rig().dt = 1.0;
+    for (int i = 0; i < 10; ++i) bar.frame();
+    EXPECT_TRUE(contains(bar.bar_words(), message));
+    bar.host.grant = false;
+    bar.click("Apply (restart)", TextOrigin::Button);
+    words = bar.bar_words();
+    EXPECT_TRUE(contains(words, "restart failed: this host cannot start the program again"));
+    EXPECT_FALSE(contains(words, message));
+    for (int i = 0; i < 10; ++i) bar.frame();
+    EXPECT_TRUE(contains(bar.bar_words(), message));
+    EXPECT_EQ(bar.host.requests.size(), 1u);
 }
 
 TEST(DeviceSettings, InPlugInModeNothingIsDrawnReadOrWritten) {

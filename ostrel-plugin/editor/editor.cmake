@@ -4,10 +4,12 @@
 # takes data from the audio side, hands it to ostrel-ui's editor_draw and
 # carries out what comes back. Beside them the editor's state
 # (EditorUiState), its size, persisted window state and resize corner, the
-# repaint watch that lets a steady window rest, the saving of defaults, and
-# the text dump read by tests outside the process. It includes the root,
+# repaint watch that lets a steady window rest, the saving of defaults, what
+# it does when the audio stops by itself, and the text dump read by tests
+# outside the process. It includes the root,
 # file-road/, update/, devices/ and ostrel-ui.
 target_sources(ostrel_plugin PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/audio_off_notice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/defaults_save.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_frame.cpp

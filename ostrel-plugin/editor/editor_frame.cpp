@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ostrel-plugin/devices/audio_device_settings.hpp"
+#include "ostrel-plugin/editor/audio_off_notice.hpp"
 #include "ostrel-plugin/editor/editor_update.hpp"
 #include "ostrel-plugin/file-road/file_controls.hpp"
 #include "ostrel-plugin/update/update_check.hpp"
@@ -104,6 +105,7 @@ void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& para
 void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
                   const EditorFrameShared& shared) {
     resize_self_test(ui, state, shared);
+    audio_off_update(state, setter, shared.params);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
     const float bar_h = bottom_bar_height();
 

@@ -25,6 +25,7 @@ EditorUiState editor_state_new(SnapshotReader snapshot_reader, SampleConsumer sa
         .sample_history = SampleHistory{},
         .drain_buffer = std::move(drain_buffer),
         .toast = std::nullopt,
+        .audio_off = std::nullopt,
         .device_lists = std::nullopt,
         .audio_prefs = std::nullopt,
         .snapshot_reader = std::move(snapshot_reader),

@@ -60,6 +60,9 @@ struct EditorUiState {
     SampleHistory sample_history;
     std::vector<StereoFrame> drain_buffer;  // this frame's frames from the sample ring
     std::optional<Toast> toast;
+    // Why the audio is off, once the host's stream ended by itself: the
+    // message line's text whenever no toast holds it.
+    std::optional<std::string> audio_off;
     // The audio device settings' choices and working copy of "audio.json",
     // filled on the first standalone frame.
     std::optional<DeviceLists> device_lists;
@@ -81,8 +84,9 @@ struct EditorUiState {
     std::string loaded_source_path;
     // The central area's size in points while the resize corner is dragged.
     std::optional<std::pair<float, float>> resize_drag;
-    float save_countdown = 0;      // seconds before the next defaults save may happen
-    bool restart_pending = false;  // a device choice waits for a restart; never cleared
+    float save_countdown = 0;  // seconds before the next defaults save may happen
+    // A device choice, or audio that is off, waits for a restart; never cleared.
+    bool restart_pending = false;
     // Last, so that its threads are stopped and joined before the rest goes.
     WorkerThreads file_workers;
 };

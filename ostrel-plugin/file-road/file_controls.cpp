@@ -217,7 +217,10 @@ void no_file(EditorUiState& state) {
 }
 
 void message_line(EditorUiState& state) {
-    if (!state.toast) return;
+    if (!state.toast) {
+        if (state.audio_off) row_label(*state.audio_off);
+        return;
+    }
     state.toast->seconds_remaining -= ImGui::GetIO().DeltaTime;
     row_label(state.toast->text);
     if (state.toast->seconds_remaining <= 0)

@@ -2,7 +2,8 @@
 // The file section of the bottom bar: load a file (standalone only), watch
 // and cancel its analysis, play, pause and stop it through the analyzer,
 // export its Overview card and close it; and the editor's one message line,
-// aged here. The only code that starts the file road's workers.
+// aged here: the newest message while its time lasts, else why the audio is
+// off. The only code that starts the file road's workers.
 #include <cstdint>
 #include <string>
 

@@ -8,6 +8,7 @@
 // which this test (a child subreaper) adopts, finds and ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -26,6 +27,7 @@
 #include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/supervised_child.hpp"
 #include "tests/e2e/wait_until.hpp"
+#include "tests/e2e/window_close.hpp"
 #include "tests/e2e/x11_screen.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/text_file.hpp"
@@ -193,6 +195,53 @@ std::optional<bool> overview_on(const fs::path& defaults) {
     return it == state->layout.enabled.end() || it->second;
 }
 
+void quiet(const char*) {}
+
+// A named JACK server on the dummy driver, for the cases that lose it. One
+// name for every case: a killed server's registry slot is taken back only
+// by a server of the same name.
+class JackServer {
+  public:
+    static constexpr const char* kName = "ostrel-e2e-devices-jack";
+    explicit JackServer(const fs::path& dir)
+        : process_({"jackd", "-n", kName, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
+                   environment_with({}), dir / "jackd.log") {
+        jack_set_error_function(&quiet);
+        jack_set_info_function(&quiet);
+    }
+    // Until a client of ours is taken.
+    ::testing::AssertionResult ready() {
+        return wait_until("jackd to take a client", 30s, [&] { return with_client({}); });
+    }
+    // Until the server shows a client that owns `port`.
+    ::testing::AssertionResult has_port(const std::string& port) {
+        return wait_until("the port " + port, 30s, [&] {
+            return with_client(
+                [&](jack_client_t* c) { return jack_port_by_name(c, port.c_str()); });
+        });
+    }
+    // Ends the server with `signal` and waits until it is gone.
+    ::testing::AssertionResult end(int signal) {
+        process_.signal(signal);
+        if (process_.wait_exit(30s)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "jackd still runs 30 s after signal " << signal;
+    }
+    std::string output() const { return process_.output(); }
+
+  private:
+    bool with_client(const std::function<bool(jack_client_t*)>& ask) {
+        jack_status_t st;
+        const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+        jack_client_t* c = jack_client_open("probe", options, &st, kName);
+        if (!c) return false;
+        const bool yes = !ask || ask(c);
+        jack_client_close(c);
+        return yes;
+    }
+
+    SupervisedChild process_;
+};
+
 class DevicesE2E : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
@@ -220,13 +269,15 @@ class DevicesE2E : public ::testing::Test {
     fs::path dump() const { return dir_.path() / "texts.txt"; }
 
     // Starts `binary` without arguments and waits for its window, placed at
-    // the screen's corner, and for the input box showing device A.
-    void start(const std::string& binary) {
+    // the screen's corner, and for the input box showing device A. Its JACK
+    // server is `jack_server`, by default one that does not run.
+    void start(const std::string& binary,
+               const std::string& jack_server = "ostrel-e2e-devices-absent") {
         program_ = std::make_unique<SupervisedChild>(
             std::vector<std::string>{binary},
             environment_with({{"HOME", home().string()},
                               {"XDG_CONFIG_HOME", (home() / "config").string()},
-                              {"JACK_DEFAULT_SERVER", "ostrel-e2e-devices-absent"},
+                              {"JACK_DEFAULT_SERVER", jack_server},
                               {"OSTREL_TEXT_DUMP", dump().string()},
                               {"OSTREL_NO_UPDATE_CHECK", "1"},
                               {"LIBGL_ALWAYS_SOFTWARE", "1"},
@@ -398,6 +449,80 @@ TEST_F(DevicesE2E, AProgramFileReplacedInPlaceRestartsAsTheNewFile) {
     const auto texts = texts_when([](const ScreenTexts& t) { return t.find(kCaptureB); }, 30s);
     EXPECT_TRUE(texts) << "the new window does not show device B";
 }
+
+// The JACK server the program runs on goes away: the window stays and says
+// so, the change still waiting is written, and then either closing the
+// window ends the program with 0, or "Apply (restart)" starts it afresh
+// (on the ALSA devices, with no server left).
+struct ServerLoss {
+    const char* name;
+    int signal;
+    bool restart;
+};
+
+const ServerLoss kServerLosses[] = {
+    {"killed_then_closed", SIGKILL, false},
+    {"terminated_then_restarted", SIGTERM, true},
+};
+
+class DevicesJackLoss : public DevicesE2E, public ::testing::WithParamInterface<ServerLoss> {};
+
+TEST_P(DevicesJackLoss, TheWindowStaysSaysSoAndEndsInOrder) {
+    const ServerLoss& k = GetParam();
+    JackServer server(dir_.path());
+    ASSERT_TRUE(server.ready()) << server.output();
+    ASSERT_NO_FATAL_FAILURE(start(OSTREL_BINARY, JackServer::kName));
+    ASSERT_TRUE(server.has_port("Ostrel:out_1")) << program_->output();
+
+    // A change saved, then one that waits for the next save interval.
+    const fs::path defaults = config() / "defaults.json";
+    ASSERT_TRUE(click_text("Overview"));
+    ASSERT_TRUE(wait_until("the Overview off in defaults.json", 30s,
+                           [&] { return overview_on(defaults) == false; }));
+    ASSERT_TRUE(pointer_move(0, 0));
+    ASSERT_TRUE(click_text("Overview"));
+    ASSERT_TRUE(server.end(k.signal));
+
+    const std::string message = "the JACK server stopped; audio is off";
+    EXPECT_TRUE(texts_when([&](const ScreenTexts& t) {
+        return t.find(message) && t.find("Apply (restart)");
+    })) << "no message and no Apply (restart)";
+    EXPECT_TRUE(wait_until("the Overview on in defaults.json", 30s,
+                           [&] { return overview_on(defaults) == true; }));
+    // It draws on and nothing ended it, by its own hand or the audio side's.
+    EXPECT_TRUE(dumps_pass(dump(), 3)) << "the program stopped drawing";
+    ASSERT_EQ(program_->wait_exit(0ms), std::nullopt) << "the program ended";
+    EXPECT_NE(program_->output().find(message), std::string::npos) << "not in the log";
+    fs::create_directories(OSTREL_SHOTS);
+    EXPECT_TRUE(screen_.capture(window_, std::string(OSTREL_SHOTS) + "/" + k.name + ".png"));
+
+    if (!k.restart) {
+        ASSERT_TRUE(close_window(window_));
+        const auto status = program_->wait_exit(30s);
+        ASSERT_TRUE(status) << "still running 30 s after the window was closed";
+        EXPECT_EQ(*status, 0);
+        return;
+    }
+    ASSERT_TRUE(click_text("Apply (restart)"));
+    const auto status = program_->wait_exit(30s);
+    ASSERT_TRUE(status) << "the old program still runs 30 s after Apply (restart)";
+    EXPECT_EQ(*status, 0);
+    fs::remove(dump());  // the next dump is the new program's
+    std::vector<pid_t> adopted;
+    ASSERT_TRUE(wait_until("the new program", 30s, [&] {
+        adopted = children_of(getpid());
+        return !adopted.empty();
+    })) << program_->output();
+    ASSERT_EQ(adopted.size(), 1u);
+    adopted_ = std::make_unique<Adopted>(adopted[0]);
+    const auto texts = texts_when([](const ScreenTexts& t) { return t.find(kCaptureA); }, 30s);
+    ASSERT_TRUE(texts) << "the new program shows no window";
+    EXPECT_FALSE(texts->find(message));
+    EXPECT_TRUE(holds(adopted[0], dir_.path() / "a.fifo")) << "not on the ALSA device";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DevicesJackLoss, ::testing::ValuesIn(kServerLosses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ostrel::e2e

@@ -7,9 +7,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <numbers>
 
 #include "tests/e2e/live_harness.hpp"
@@ -69,10 +71,14 @@ class JackServer {
     bool ready_ = false;
 };
 
-// A client with two ports that either plays the sine or records.
+// A client with two ports that either plays the sine or records. A
+// recorder given `hold_every` holds back every such cycle for two periods,
+// past the start of the next, and keeps reading its input meanwhile: each
+// sample of that cycle is recorded as the largest the port showed.
 class TestClient {
   public:
-    TestClient(const char* name, bool player) : player_(player) {
+    TestClient(const char* name, bool player, int hold_every = 0)
+        : player_(player), hold_every_(hold_every) {
         jack_status_t st;
         client_ = jack_client_open(name, JackNoStartServer, &st);
         if (client_ == nullptr) return;
@@ -108,16 +114,30 @@ class TestClient {
                 l[i] = r[i] = v;
             }
         } else if (t->active.load()) {
-            std::size_t c = t->count_.load();
-            for (jack_nframes_t i = 0; i < n && c < t->recorded_.size(); ++i)
-                t->recorded_[c++] = l[i];
+            const std::size_t from = t->count_.load();
+            const std::size_t to = std::min(from + n, t->recorded_.size());
+            std::copy(l, l + (to - from), t->recorded_.begin() + long(from));
+            if (t->hold_every_ > 0 && ++t->cycles_ % t->hold_every_ == 0)
+                t->hold(l, from, to, 2.0 * n / jack_get_sample_rate(t->client_));
             (void)r;
-            t->count_.store(c);
+            t->count_.store(to);
         }
         return 0;
     }
 
+    // The port's buffer belongs to the client that writes it, which may be
+    // at work on it now.
+    void hold(const volatile float* in, std::size_t from, std::size_t to, double seconds) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until)
+            for (std::size_t k = from; k < to; ++k)
+                if (std::abs(in[k - from]) > std::abs(recorded_[k])) recorded_[k] = in[k - from];
+    }
+
     bool player_;
+    int hold_every_;
+    int cycles_ = 0;
     jack_client_t* client_ = nullptr;
     std::array<jack_port_t*, 2> ports_{};
     std::uint64_t frame_ = 0;
@@ -179,12 +199,16 @@ struct Case {
     bool mute;
     bool sidechain;
     bool output_is_tone;
+    int hold_every;  // the recorder's late cycles, see TestClient
 };
 
 const Case kCases[] = {
-    {"main input metered and passed through", false, false, true},
-    {"monitor_mute silences the output, meters still read", true, false, false},
-    {"pre sidechain meters the sidechain ports", false, true, false},
+    {"main input metered and passed through", false, false, true, 0},
+    // A late cycle of the reader lets it see the output while Ostrel works
+    // on its next block.
+    {"monitor_mute silences the output also beside late cycles, meters still read", true, false,
+     false, 4},
+    {"pre sidechain meters the sidechain ports", false, true, false, 0},
 };
 
 class LiveJack : public ::testing::TestWithParam<Case> {
@@ -200,7 +224,7 @@ TEST_P(LiveJack, SnapshotsRingAndOutput) {
     ASSERT_TRUE(server_->ready()) << "jackd did not start";
     test::TempHome home;
     if (k.mute) test::write_text(home.config() / "audio.json", R"({"monitor_mute": true})");
-    TestClient player("player", true), recorder("recorder", false);
+    TestClient player("player", true), recorder("recorder", false, k.hold_every);
     ASSERT_TRUE(player.ok() && recorder.ok());
 
     MeterSnapshot snap{};
@@ -252,7 +276,8 @@ TEST_P(LiveJack, SnapshotsRingAndOutput) {
     if (k.output_is_tone) {
         EXPECT_GT(share_of_sine_periods(out), 0.9) << "the output is the input, sample for sample";
     } else {
-        EXPECT_EQ(out, std::vector<float>(out.size(), 0.0f));
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](float v) { return v != 0.0f; }), 0)
+            << "samples that are not silence, of " << out.size();
     }
 }
 
