@@ -251,6 +251,18 @@ void sdl_resize_inside(SDL_Window* window, int width, int height) {
     const ScreenRect to = place_resized_window(now, width, height, *area);
     SDL_SetWindowSize(window, to.width, to.height);
     if (to.x != now.x || to.y != now.y) SDL_SetWindowPosition(window, to.x, to.y);
+    // The size the window keeps brings no event of its own, and the editor
+    // window, which asked for another, would go on drawing at that one.
+    if (to.width == now.width && to.height == now.height &&
+        (to.width != width || to.height != height)) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.data1 = now.width;
+        e.window.data2 = now.height;
+        SDL_PushEvent(&e);
+    }
 }
 
 std::vector<WindowEvent> translate_sdl_events(const std::vector<SDL_Event>& events, float scale) {

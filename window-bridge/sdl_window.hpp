@@ -47,7 +47,8 @@ class SdlWindowOps final : public WindowOps {
 std::optional<ScreenRect> sdl_usable_area(int index);
 
 // Resizes the window to `width` x `height` pixels, kept inside the usable
-// area of the display it is on.
+// area of the display it is on. When that leaves it at the size it has, a
+// size-changed event with that size is queued all the same.
 void sdl_resize_inside(SDL_Window* window, int width, int height);
 
 // The raw X11 handles of an SDL window, or an error when it is not on X11.

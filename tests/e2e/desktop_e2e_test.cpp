@@ -179,6 +179,39 @@ TEST_F(DesktopE2E, TheWindowOpensAtTheDesktopsScaleInsideTheUsableArea) {
     }
 }
 
+// At scale 2 the window already fills the area; the top bar's largest size
+// asks for more, and the window stays as it is, laid out for the size it
+// has.
+TEST_F(DesktopE2E, ASizeBeyondTheUsableAreaLeavesTheWindowAndItsLayoutOnScreen) {
+    ASSERT_TRUE(load_resources("Xft.dpi:\t192\n"));
+    const fs::path dump = home / "dump.txt";
+    const auto window = start(dump, {{"OSTREL_RESIZE_DEBUG", "1"}});
+    ASSERT_TRUE(window) << program->output();
+    const WindowGeometry full{0, 0, 1920, 1200};
+    ASSERT_TRUE(wait_until("the window at 1920 x 1200", 30s,
+                           [&] { return screen.geometry(*window) == full; }));
+    const auto texts = laid_out(dump);
+    ASSERT_TRUE(texts) << program->output();
+    const ScreenText* size = texts->find("size");
+    ASSERT_NE(size, nullptr);
+    const ScreenText* large =
+        texts->find_in("L", {size->rect.x1, size->rect.y0, float(full.width), size->rect.y1});
+    ASSERT_NE(large, nullptr);
+    ASSERT_TRUE(pointer_click(int(large->rect.cx()), int(large->rect.cy())));
+    ASSERT_TRUE(wait_until("the request for 1500 x 950", 30s, [&] {
+        return program->output().find("viewport-inner-size: 1500x950") != std::string::npos;
+    })) << program->output();
+    ASSERT_TRUE(dumps_pass(dump, 3));
+
+    EXPECT_EQ(screen.geometry(*window), full);
+    const auto after = read_screen_texts(dump);
+    ASSERT_TRUE(after);
+    const ScreenText* bar = after->find("Post (main)");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bar->rect.y1, float(full.height)) << "the bottom bar is laid out below the window";
+    EXPECT_EQ(program->stop(), 0) << program->output();
+}
+
 TEST_F(DesktopE2E, APanelsTitleShowsTheThemesGrabCursor) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
