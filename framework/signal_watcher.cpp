@@ -17,10 +17,20 @@ sigset_t stop_signals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
-const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
+const char* signal_name(int sig) {
+    switch (sig) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "SIGTERM";
+    }
+}
 
 }  // namespace
 
@@ -29,8 +39,11 @@ void block_stop_signals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void ignore_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
+
 SignalWatcher::SignalWatcher(StopRequest& stop) {
     block_stop_signals();
+    ignore_broken_pipes();
     thread_ = std::thread([this, &stop] { watch(stop); });
 }
 

@@ -1,11 +1,13 @@
-// SIGINT and SIGTERM sent to the whole process become one stop request with
-// one log line naming the signal and the step it came in; none of them ends
-// the process by the default action.
+// SIGINT, SIGTERM and SIGHUP sent to the whole process become one stop
+// request with one log line naming the signal and the step it came in; none
+// of them ends the process by the default action, and a write to a pipe
+// nobody reads fails as a write.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -65,10 +67,24 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalWatcherTest,
                                                 "probe; stopping"},
                                            Sent{SIGTERM,
                                                 "SIGTERM received while connecting to "
+                                                "the probe; stopping"},
+                                           Sent{SIGHUP,
+                                                "SIGHUP received while connecting to "
                                                 "the probe; stopping"}),
-                         [](const auto& i) {
-                             return std::string(i.param.sig == SIGINT ? "int" : "term");
-                         });
+                         [](const auto& i) { return std::string(sigabbrev_np(i.param.sig)); });
+
+TEST(SignalWatcher, AWriteToAPipeNobodyReadsFailsAndTheProcessRunsOn) {
+    StopRequest stop;
+    const SignalWatcher watcher(stop);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    errno = 0;
+    EXPECT_EQ(write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(fds[1]);
+    EXPECT_FALSE(stop.stopping());
+}
 
 TEST(SignalWatcher, EndingWithoutASignalLeavesTheRequestUnset) {
     StopRequest stop;

@@ -103,7 +103,8 @@ int run_session(const Session& s, RestartSlot& restart) {
     int window_status = 0;
     if (s.window_loop) {
         WindowLoopContext ctx{
-            host.editor(), host.gui_context(), s.info.name, s.options.dpi_scale, &stop, &host};
+            host.editor(), host.gui_context(),  s.info.name, s.options.dpi_scale, &stop,
+            &host,         s.before_forced_exit};
         s.window_loop(ctx);
         window_status = ctx.exit_status;
     } else {

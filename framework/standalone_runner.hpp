@@ -20,6 +20,12 @@
 
 namespace ostrel::fw {
 
+// Called just before the process is ended without closing the editor:
+// writes what must not be lost. On the main thread when the audio thread did
+// not stop in time; when the X display is lost, on the thread that met the
+// loss (the main thread inside an Xlib handler, or the window's watcher).
+using ForcedExitHook = std::function<void()>;
+
 // What the window loop gets; valid until it returns.
 struct WindowLoopContext {
     // The plug-in's editor, or null when it has none.
@@ -37,6 +43,8 @@ struct WindowLoopContext {
     // The hosted plug-in, for the window code's resize handler and for
     // in-process tests.
     PluginHost* host = nullptr;
+    // For a loop that must end the process itself.
+    ForcedExitHook before_forced_exit;
     // The loop sets a non-zero exit status when it could show no window.
     int exit_status = 0;
 };
@@ -45,10 +53,6 @@ struct WindowLoopContext {
 using WindowLoop = std::function<void(WindowLoopContext&)>;
 
 using PluginFactory = std::function<std::unique_ptr<Plugin>()>;
-
-// Called on the main thread just before the process is ended because the
-// audio thread did not stop in time: writes what must not be lost.
-using ForcedExitHook = std::function<void()>;
 
 // How long stopping the audio thread may take once the window is gone.
 inline constexpr std::chrono::milliseconds kAudioStopLimit{1500};

@@ -1,6 +1,6 @@
 #pragma once
 // The one request to stop that every part of the standalone host looks at:
-// set by SIGINT or SIGTERM (through the signal watcher), by the editor's
+// set by SIGINT, SIGTERM or SIGHUP (through the signal watcher), by the editor's
 // restart request or by a failing audio thread. Start-up names each step as
 // it enters it, so that a signal can be reported with where it stopped the
 // program.

@@ -1,10 +1,11 @@
-// The `ostrel` command: blocks SIGINT and SIGTERM, then becomes the program
-// beside it (ostrel-app). The program links close to two hundred libraries,
-// and on a busy machine the dynamic loader spends hundreds of milliseconds
-// before the program's own main can block the two signals; a SIGTERM in that
-// time would end it by the default action. Linked statically, this launcher
-// blocks them at once, and exec keeps both the block and a signal that
-// arrives meanwhile, which the program's signal watcher then takes.
+// The `ostrel` command: blocks SIGINT, SIGTERM and SIGHUP and ignores
+// SIGPIPE, then becomes the program beside it (ostrel-app). The program links
+// close to two hundred libraries, and on a busy machine the dynamic loader
+// spends hundreds of milliseconds before the program's own main can do the
+// same; a SIGTERM in that time, or a closed terminal's SIGHUP, would end it by
+// the default action. Linked statically, this launcher takes them at once,
+// and exec keeps the block, a signal that arrives meanwhile (which the
+// program's signal watcher then takes) and the ignored SIGPIPE.
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,7 +37,9 @@ int main(int, char** argv) {
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGHUP);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
+    signal(SIGPIPE, SIG_IGN);
     char path[PATH_MAX];
     if (!program_path(path)) {
         std::fprintf(stderr, "ostrel: cannot find its own executable: %s\n", std::strerror(errno));

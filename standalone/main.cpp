@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
     // Before any thread starts, so that every thread inherits the block.
     ostrel::fw::block_stop_signals();
+    ostrel::fw::ignore_broken_pipes();
     ostrel::set_window_environment();
     const int status = ostrel::standalone_main(argc, argv, ostrel::standalone_window_loop);
     // Everything the program writes is written by now.

@@ -1,6 +1,6 @@
 #include "standalone/standalone_main.hpp"
 
-#include <fmt/format.h>
+#include <cstdio>
 
 #include "framework/signal_watcher.hpp"
 #include "framework/standalone_options.hpp"
@@ -31,7 +31,8 @@ int standalone_run(std::vector<std::string> args, const OstrelPluginFactory& mak
     auto full = standalone_args(std::move(args), prefs, fw::open_default_host);
     if (stop.stopping()) return 0;
     if (!full) {
-        fmt::print(stderr, "{}\n", full.error());
+        // Not fmt::print, which throws when standard error is a closed pipe.
+        std::fprintf(stderr, "%s\n", full.error().c_str());
         return kExitNoAudioHost;
     }
     OstrelPlugin* plugin = nullptr;

@@ -2,7 +2,7 @@
 // The standalone application's entry point: marks the process standalone,
 // completes the command line from "audio.json" and runs the framework's
 // standalone host until the window closes (or, without a window loop, until
-// SIGINT or SIGTERM). Returns the process's exit status.
+// SIGINT, SIGTERM or SIGHUP). Returns the process's exit status.
 #include <functional>
 #include <memory>
 #include <string>

@@ -200,8 +200,8 @@ SdlWindowOps::~SdlWindowOps() {
 }
 
 void SdlWindowOps::resize(double lw, double lh) {
-    SDL_SetWindowSize(window_, std::max(1, saturating_round<int>(lw * scale_)),
-                      std::max(1, saturating_round<int>(lh * scale_)));
+    sdl_resize_inside(window_, saturating_round<int>(lw * scale_),
+                      saturating_round<int>(lh * scale_));
 }
 
 void SdlWindowOps::set_cursor(CursorShape shape) {
@@ -231,6 +231,38 @@ Result<std::unique_ptr<Clipboard>, std::string> SdlWindowOps::open_clipboard() {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return Err{std::string("the SDL video subsystem is not running")};
     return std::unique_ptr<Clipboard>(std::make_unique<SdlClipboard>());
+}
+
+std::optional<ScreenRect> sdl_usable_area(int index) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+    return ScreenRect{r.x, r.y, r.w, r.h};
+}
+
+void sdl_resize_inside(SDL_Window* window, int width, int height) {
+    const auto area = sdl_usable_area(SDL_GetWindowDisplayIndex(window));
+    if (!area) {
+        SDL_SetWindowSize(window, std::max(1, width), std::max(1, height));
+        return;
+    }
+    ScreenRect now;
+    SDL_GetWindowPosition(window, &now.x, &now.y);
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    const ScreenRect to = place_resized_window(now, width, height, *area);
+    SDL_SetWindowSize(window, to.width, to.height);
+    if (to.x != now.x || to.y != now.y) SDL_SetWindowPosition(window, to.x, to.y);
+    // The size the window keeps brings no event of its own, and the editor
+    // window, which asked for another, would go on drawing at that one.
+    if (to.width == now.width && to.height == now.height &&
+        (to.width != width || to.height != height)) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.data1 = now.width;
+        e.window.data2 = now.height;
+        SDL_PushEvent(&e);
+    }
 }
 
 std::vector<WindowEvent> translate_sdl_events(const std::vector<SDL_Event>& events, float scale) {

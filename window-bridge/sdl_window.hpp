@@ -7,11 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "window-bridge/editor_window.hpp"
 #include "window-bridge/renderer.hpp"
 #include "window-bridge/window_events.hpp"
+#include "window-bridge/window_placement.hpp"
 
 namespace ostrel {
 
@@ -39,6 +41,15 @@ class SdlWindowOps final : public WindowOps {
     // lives (Hidden, the last shape, has none).
     std::array<SDL_Cursor*, static_cast<std::size_t>(CursorShape::Hidden)> cursors_{};
 };
+
+// The usable area of display `index` (window_placement.hpp), or none when
+// SDL knows no area of it that is not empty.
+std::optional<ScreenRect> sdl_usable_area(int index);
+
+// Resizes the window to `width` x `height` pixels, kept inside the usable
+// area of the display it is on. When that leaves it at the size it has, a
+// size-changed event with that size is queued all the same.
+void sdl_resize_inside(SDL_Window* window, int width, int height);
 
 // The raw X11 handles of an SDL window, or an error when it is not on X11.
 Result<X11Handles, std::string> sdl_x11_handles(SDL_Window* window);

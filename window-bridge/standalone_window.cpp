@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "common/saturate.hpp"
+#include "framework/editor_window_state.hpp"
 #include "framework/logger.hpp"
 #include "window-bridge/desktop_scale.hpp"
+#include "window-bridge/display_loss.hpp"
 #include "window-bridge/sdl_window.hpp"
+#include "window-bridge/window_placement.hpp"
 #include "window-bridge/window_sight.hpp"
 
 namespace ostrel {
@@ -115,43 +118,38 @@ void run_events(SDL_Window* window, const fw::StopRequest& stop) {
     }
 }
 
-int run_window(fw::WindowLoopContext& c) {
+// The window at the editor's size, where the display's usable area holds it.
+SDL_Window* open_window(const std::string& title, fw::WindowSize size, float scale) {
+    const int width = pixels(size.first, scale), height = pixels(size.second, scale);
+    ScreenRect at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    if (const auto area = sdl_usable_area(0)) {
+        at = place_new_window(width, height, *area);
+        if (at.width != width || at.height != height)
+            log()->info(
+                "the window opens at {} x {} pixels, inside the display's usable area of {} x {} "
+                "at ({}, {}), instead of {} x {}",
+                at.width, at.height, area->width, area->height, area->x, area->y, width, height);
+    }
+    return SDL_CreateWindow(title.c_str(), at.x, at.y, at.width, at.height, SDL_WINDOW_SHOWN);
+}
+
+// With the video subsystem running; the exit status.
+int run_on_display(fw::WindowLoopContext& c) {
     fw::StopRequest& stop = *c.stop;
-    if (!c.editor) {
-        stop.enter("running");
-        stop.requested.wait(false);
-        return 0;
-    }
-    stop.enter("opening the window");
-    // The runner owns SIGINT and SIGTERM.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // SDL_VIDEODRIVER still wins
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log()->error("{}", no_display_text(c.title));
-        return 1;
-    }
-    if (stop.stopping()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return 0;
-    }
+    DisplayLossGuard display_loss(c.before_forced_exit);
     const float scale = window_scale(c.dpi_scale);
     c.editor->set_scale(scale);
-    const auto [w, h] = c.editor->size();
-    SDL_Window* window =
-        SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         pixels(w, scale), pixels(h, scale), SDL_WINDOW_SHOWN);
+    SDL_Window* window = open_window(c.title, c.editor->size(), scale);
     if (!window) {
         log()->error("cannot open a window: {}", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 1;
     }
+    if (const auto x11 = sdl_x11_handles(window)) display_loss.watch(x11.value().display);
     fw::Editor* editor = c.editor;
     if (c.host) {
         c.host->set_resize_handler([editor, window, scale] {
             const auto [ew, eh] = editor->size();
-            SDL_SetWindowSize(window, pixels(ew, scale), pixels(eh, scale));
+            sdl_resize_inside(window, pixels(ew, scale), pixels(eh, scale));
             return true;
         });
     }
@@ -165,6 +163,27 @@ int run_window(fw::WindowLoopContext& c) {
     if (c.host) c.host->set_resize_handler(nullptr);
     handle.reset();
     SDL_DestroyWindow(window);
+    return status;
+}
+
+int run_window(fw::WindowLoopContext& c) {
+    fw::StopRequest& stop = *c.stop;
+    if (!c.editor) {
+        stop.enter("running");
+        stop.requested.wait(false);
+        return 0;
+    }
+    stop.enter("opening the window");
+    // The runner owns SIGINT, SIGTERM and SIGHUP.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // SDL_VIDEODRIVER still wins
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log()->error("{}", no_display_text(c.title));
+        return 1;
+    }
+    const int status = stop.stopping() ? 0 : run_on_display(c);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return status;
 }

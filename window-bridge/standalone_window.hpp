@@ -1,10 +1,13 @@
 #pragma once
 // The standalone host's window: on the main thread, the top-level window
 // titled with the plug-in's name at the editor's size (at --dpi-scale, else
-// at the desktop's scale factor, desktop_scale.hpp), the editor opened in
-// it and its event loop with a frame tick about every 15 ms. Returns when
-// the window is closed or a stop is asked for; a stop asked for while the
-// window and the editor open ends the loop at its next step.
+// at the desktop's scale factor, desktop_scale.hpp), smaller where the
+// display's usable area is (window_placement.hpp), the editor opened in it
+// and its event loop with a frame tick about every 15 ms. Returns when the
+// window is closed or a stop is asked for; a stop asked for while the window
+// and the editor open ends the loop at its next step. When the X display is
+// lost it ends the process after the context's `before_forced_exit`
+// (display_loss.hpp).
 #include "framework/standalone_runner.hpp"
 
 namespace ostrel {

@@ -47,11 +47,16 @@ Result<pid_t, int> spawn(std::vector<std::string> argv) {
     posix_spawnattr_init(&attr);
     // Its own session: the launcher outlives the program and its terminal.
     // And none of the program's blocked signals: a browser that cannot be
-    // sent SIGTERM would outlive a logout.
-    sigset_t none;
+    // sent SIGTERM would outlive a logout. SIGPIPE, which the program
+    // ignores, takes its default action again, as its shell pipelines expect.
+    sigset_t none, pipe;
     sigemptyset(&none);
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setsigdefault(&attr, &pipe);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);

@@ -1,5 +1,6 @@
 // The launcher that opens a link runs free of the program's signal block: a
 // browser started with SIGTERM blocked would outlive the session's logout.
+// Nor does it inherit the program's ignored SIGPIPE.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -50,6 +51,35 @@ TEST(UrlOpener, TheLauncherStartsWithNoSignalBlocked) {
     std::string line;
     ASSERT_TRUE(std::getline(in, line)) << "the launcher did not run within 30 s";
     EXPECT_EQ(line, "SigBlk:\t0000000000000000");
+}
+
+TEST(UrlOpener, TheLauncherStartsWithSigpipeAtItsDefault) {
+    test::TempDir dir;
+    const auto seen = dir.path() / "sigign";
+    const auto launcher = dir.path() / "xdg-open";
+    // A shell keeps the ignored signals it starts with (python would ignore
+    // SIGPIPE itself).
+    std::ofstream(launcher) << "#!/bin/sh\ngrep ^SigIgn: /proc/$$/status > '" << seen.string()
+                            << ".part'\nmv '" << seen.string() << ".part' '" << seen.string()
+                            << "'\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    const std::string old_path = getenv("PATH");
+    setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
+
+    const auto previous = signal(SIGPIPE, SIG_IGN);
+    const auto opened = open_url("https://example.org/release");
+    signal(SIGPIPE, previous);
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(opened) << opened.error();
+
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!std::filesystem::exists(seen) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::ifstream in(seen);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "the launcher did not run within 30 s";
+    const auto ignored = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
 }  // namespace

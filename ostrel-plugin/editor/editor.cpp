@@ -1,7 +1,9 @@
 #include "ostrel-plugin/editor/editor.hpp"
 
 #include <algorithm>
+#include <chrono>
 
+#include "framework/logger.hpp"
 #include "ostrel-plugin/editor/defaults_save.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/update/update_check.hpp"
@@ -26,15 +28,33 @@ class ClosingHandle final : public fw::EditorHandle {
     PendingDefaultsWriter on_close_;
 };
 
+// Another thread's callback ends within a frame's time; this bound only
+// keeps a thread stuck in one from holding the writer for ever.
+constexpr auto kCallbackWait = std::chrono::seconds(1);
+
+bool lock_within(std::unique_lock<std::mutex>& lock) {
+    const auto deadline = std::chrono::steady_clock::now() + kCallbackWait;
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 }  // namespace
 
 PendingDefaultsWriter make_pending_defaults_writer(const std::shared_ptr<EditorShared>& shared,
                                                    std::shared_ptr<PluginParams> params) {
     return [weak = std::weak_ptr<EditorShared>(shared), params = std::move(params)] {
-        if (auto s = weak.lock()) {
-            std::lock_guard lock(s->lock);
-            write_pending_defaults(s->state, *params);
+        const auto s = weak.lock();
+        if (!s) return;
+        std::unique_lock lock(s->lock, std::defer_lock);
+        if (s->in_callback.load() == std::this_thread::get_id() || !lock_within(lock)) {
+            fw::log_target("ostrel_plugin")
+                ->warn("the pending defaults are not written: the editor is drawing a frame");
+            return;
         }
+        write_pending_defaults(s->state, *params);
     };
 }
 
@@ -68,12 +88,12 @@ std::unique_ptr<ResizableEditor> build_editor(std::shared_ptr<PluginParams> para
     auto shared = std::make_shared<EditorShared>(std::move(state));
     auto window = params->editor_window;
     GuiOpenCallback open = [shared, window, pending](UiContext& ui, WindowQueue&) {
-        std::lock_guard lock(shared->lock);
+        const EditorCallbackLock lock(*shared);
         editor_open_hook(ui, *window, *pending);
     };
     GuiFrameCallback frame = [shared, window, pending, params](UiContext& ui, WindowQueue&,
                                                                fw::GuiContext& setter) {
-        std::lock_guard lock(shared->lock);
+        const EditorCallbackLock lock(*shared);
         const TextDumpFrame dump(shared->text_dump, ui);
         editor_frame(ui, setter, shared->state, EditorFrameShared{*window, *pending, *params});
     };

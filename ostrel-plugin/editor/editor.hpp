@@ -3,10 +3,12 @@
 // ResizableEditor, which can be resized (down to kEditorMinSize), reports
 // the pending size while one is set and writes the defaults still waiting
 // when its window closes.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "framework/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
@@ -22,13 +24,35 @@ namespace ostrel {
 struct EditorShared {
     explicit EditorShared(EditorUiState s) : state(std::move(s)) {}
     std::mutex lock;
+    // The thread in a callback, which holds `lock`; none between callbacks.
+    std::atomic<std::thread::id> in_callback{};
     EditorUiState state;
     // Test-only: the texts of each frame, when OSTREL_TEXT_DUMP asks for them.
     std::optional<TextDump> text_dump = text_dump_from_environment();
 };
 
+// `lock` held, and the thread marked as in a callback, for a scope.
+class EditorCallbackLock {
+  public:
+    explicit EditorCallbackLock(EditorShared& shared) : shared_(shared), lock_(shared.lock) {
+        shared_.in_callback.store(std::this_thread::get_id());
+    }
+    ~EditorCallbackLock() { shared_.in_callback.store({}); }
+    EditorCallbackLock(const EditorCallbackLock&) = delete;
+    EditorCallbackLock& operator=(const EditorCallbackLock&) = delete;
+
+  private:
+    EditorShared& shared_;
+    std::lock_guard<std::mutex> lock_;
+};
+
 // Writes the defaults that are still waiting (write_pending_defaults) while
-// the editor exists; nothing once it is gone.
+// the editor exists; nothing once it is gone. It may run while the process
+// ends on losing its display, on the thread in one of the editor's
+// callbacks (inside an Xlib handler) or on another: it then writes nothing
+// and logs why when that thread is the one in the callback, whose lock would
+// never come free, or when another thread's callback holds the lock for
+// more than a second.
 using PendingDefaultsWriter = std::function<void()>;
 PendingDefaultsWriter make_pending_defaults_writer(const std::shared_ptr<EditorShared>& shared,
                                                    std::shared_ptr<PluginParams> params);

@@ -236,6 +236,22 @@ TEST(DefaultsSave, APendingChangeIsWrittenWhenTheEditorCloses) {
     EXPECT_FALSE(fs::exists(defaults_file(rig)));
 }
 
+// From inside an Xlib handler the writer may run on the thread that is in
+// the editor's callback, holding its lock.
+TEST(DefaultsSave, TheWriterInsideTheEditorsCallbackWritesNothingAndReturns) {
+    const test::TempHome home;
+    PluginObject object = plugin_default();
+    const auto shared = std::make_shared<EditorShared>(std::move(*object.editor_state));
+    const PendingDefaultsWriter write = make_pending_defaults_writer(shared, object.params);
+    {
+        const EditorCallbackLock in_callback(*shared);
+        write();
+    }
+    EXPECT_FALSE(fs::exists(home.config() / "defaults.json"));
+    write();
+    EXPECT_TRUE(fs::exists(home.config() / "defaults.json"));
+}
+
 TEST(PanelOutput, ResetFromTheTopBarSetsTheCellAndClearsTheHistoriesInTheSameFrame) {
     test::EditorRig rig;
     for (int i = 0; i < 3000; ++i) rig.object->sample_producer.push({0.5f, -0.5f});

@@ -1,8 +1,10 @@
 // The real program under Xvfb with the dummy backend, as the desktop sets
 // it up. Started on an X server whose resources say Xft.dpi 144 or 192, the
 // window opens at that scale; GDK_SCALE goes before it and --dpi-scale
-// before both. Over a panel's title the pointer shows the cursor theme's
-// grab cursor.
+// before both. On a 1920 x 1200 screen the window opens inside the usable
+// area (the screen, less the panels _NET_WORKAREA leaves out), smaller than
+// the editor's size where that does not fit. Over a panel's title the
+// pointer shows the cursor theme's grab cursor.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -71,7 +73,20 @@ class DesktopE2E : public ::testing::Test {
     void TearDown() override {
         program.reset();
         run_tool({"xrdb", "-remove"});
+        run_tool({"xprop", "-root", "-remove", "_NET_WORKAREA"});
         fs::remove_all(home);
+    }
+    // The usable area a desktop's window manager announces, or none.
+    ::testing::AssertionResult set_work_area(const std::optional<WindowGeometry>& area) {
+        const ToolRun r = area ? run_tool({"xprop", "-root", "-format", "_NET_WORKAREA", "32c",
+                                           "-set", "_NET_WORKAREA", area_text(*area)})
+                               : run_tool({"xprop", "-root", "-remove", "_NET_WORKAREA"});
+        if (r.status != 0) return ::testing::AssertionFailure() << "xprop: " << r.output;
+        return ::testing::AssertionSuccess();
+    }
+    static std::string area_text(const WindowGeometry& a) {
+        return std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(a.width) +
+               "," + std::to_string(a.height);
     }
     // Replaces the X server's resources with these lines.
     ::testing::AssertionResult load_resources(const std::string& lines) {
@@ -111,37 +126,48 @@ class DesktopE2E : public ::testing::Test {
     std::unique_ptr<SupervisedChild> program;
 };
 
-TEST_F(DesktopE2E, TheWindowOpensAtTheDesktopsScale) {
+TEST_F(DesktopE2E, TheWindowOpensAtTheDesktopsScaleInsideTheUsableArea) {
+    const WindowGeometry screen_area{0, 0, 1920, 1200}, below_a_panel{0, 48, 1920, 1152};
     struct Case {
         const char* resources;
         std::map<std::string, std::string> environment;
         std::vector<std::string> arguments;
+        std::optional<WindowGeometry> work_area;
         float scale;
+        int width, height;  // the editor's 1100 x 740 at the scale, where it fits
     } cases[] = {
-        {"Xft.dpi:\t144\n", {}, {}, 1.5f},
-        {"Xft.antialias:\t1\nXft.dpi:\t192\n", {}, {}, 2.0f},
-        {"Xft.dpi:\t144\n", {{"GDK_SCALE", "2"}}, {}, 2.0f},
-        {"Xft.dpi:\t192\n", {{"GDK_SCALE", "2"}}, {"--dpi-scale", "1.25"}, 1.25f},
-        {"", {}, {}, 1.0f},
+        {"Xft.dpi:\t144\n", {}, {}, {}, 1.5f, 1650, 1110},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\n", {}, {}, {}, 2.0f, 1920, 1200},
+        {"Xft.dpi:\t192\n", {}, {}, below_a_panel, 2.0f, 1920, 1152},
+        {"Xft.dpi:\t144\n", {{"GDK_SCALE", "2"}}, {}, {}, 2.0f, 1920, 1200},
+        {"Xft.dpi:\t192\n", {{"GDK_SCALE", "2"}}, {"--dpi-scale", "1.25"}, {}, 1.25f, 1375, 925},
+        {"", {}, {}, {}, 1.0f, 1100, 740},
     };
     int serial = 0;
     for (const Case& c : cases) {
         const std::string label =
             std::string("resources \"") + c.resources + "\", case " + std::to_string(serial);
         ASSERT_TRUE(load_resources(c.resources)) << label;
+        ASSERT_TRUE(set_work_area(c.work_area)) << label;
+        const WindowGeometry area = c.work_area.value_or(screen_area);
         const fs::path dump = home / ("dump-" + std::to_string(serial++) + ".txt");
         const auto window = start(dump, c.environment, c.arguments);
         ASSERT_TRUE(window) << label << ": " << program->output();
-        // The editor's stored size is 1100 x 740 logical pixels.
-        const int width = static_cast<int>(1100 * c.scale),
-                  height = static_cast<int>(740 * c.scale);
+        std::optional<WindowGeometry> g;
         EXPECT_TRUE(wait_until(
-            "the window at " + std::to_string(width) + " x " + std::to_string(height), 30s,
+            "the window at " + std::to_string(c.width) + " x " + std::to_string(c.height), 30s,
             [&] {
-                const auto g = screen.geometry(*window);
-                return g && g->width == width && g->height == height;
+                g = screen.geometry(*window);
+                return g && g->width == c.width && g->height == c.height;
             }))
             << label;
+        if (g) {
+            EXPECT_TRUE(g->x >= area.x && g->y >= area.y &&
+                        g->x + g->width <= area.x + area.width &&
+                        g->y + g->height <= area.y + area.height)
+                << label << ": the window at (" << g->x << ", " << g->y << ") " << g->width << " x "
+                << g->height << " reaches past " << area_text(area);
+        }
         const auto texts = laid_out(dump);
         EXPECT_TRUE(texts) << label;
         if (texts) {
@@ -151,6 +177,39 @@ TEST_F(DesktopE2E, TheWindowOpensAtTheDesktopsScale) {
             << label << ": " << program->output();
         EXPECT_EQ(program->stop(), 0) << label << ": " << program->output();
     }
+}
+
+// At scale 2 the window already fills the area; the top bar's largest size
+// asks for more, and the window stays as it is, laid out for the size it
+// has.
+TEST_F(DesktopE2E, ASizeBeyondTheUsableAreaLeavesTheWindowAndItsLayoutOnScreen) {
+    ASSERT_TRUE(load_resources("Xft.dpi:\t192\n"));
+    const fs::path dump = home / "dump.txt";
+    const auto window = start(dump, {{"OSTREL_RESIZE_DEBUG", "1"}});
+    ASSERT_TRUE(window) << program->output();
+    const WindowGeometry full{0, 0, 1920, 1200};
+    ASSERT_TRUE(wait_until("the window at 1920 x 1200", 30s,
+                           [&] { return screen.geometry(*window) == full; }));
+    const auto texts = laid_out(dump);
+    ASSERT_TRUE(texts) << program->output();
+    const ScreenText* size = texts->find("size");
+    ASSERT_NE(size, nullptr);
+    const ScreenText* large =
+        texts->find_in("L", {size->rect.x1, size->rect.y0, float(full.width), size->rect.y1});
+    ASSERT_NE(large, nullptr);
+    ASSERT_TRUE(pointer_click(int(large->rect.cx()), int(large->rect.cy())));
+    ASSERT_TRUE(wait_until("the request for 1500 x 950", 30s, [&] {
+        return program->output().find("viewport-inner-size: 1500x950") != std::string::npos;
+    })) << program->output();
+    ASSERT_TRUE(dumps_pass(dump, 3));
+
+    EXPECT_EQ(screen.geometry(*window), full);
+    const auto after = read_screen_texts(dump);
+    ASSERT_TRUE(after);
+    const ScreenText* bar = after->find("Post (main)");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bar->rect.y1, float(full.height)) << "the bottom bar is laid out below the window";
+    EXPECT_EQ(program->stop(), 0) << program->output();
 }
 
 TEST_F(DesktopE2E, APanelsTitleShowsTheThemesGrabCursor) {

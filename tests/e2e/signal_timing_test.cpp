@@ -1,10 +1,15 @@
-// SIGTERM or SIGINT at any time after exec, while the machine is busy: once
-// the launcher's first statement has blocked the two signals, the program
-// stops at its next step, ends cleanly and logs the signal with the state it
-// stopped in. Before that statement the default action takes
-// the signal, which no program can prevent.
+// SIGTERM, SIGINT or SIGHUP at any time after exec, while the machine is
+// busy: once the launcher's first statement has blocked the three signals,
+// the program stops at its next step, ends cleanly and logs the signal with
+// the state it stopped in. Before that statement the default action takes
+// the signal, which no program can prevent. And standard error into a pipe
+// whose reader has gone ends nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/screen_texts.hpp"
 #include "tests/e2e/supervised_child.hpp"
+#include "tests/e2e/wait_until.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace ostrel::e2e {
@@ -70,7 +77,7 @@ struct Case {
 
 constexpr auto kStopLimit = 2s;
 
-std::string name_of(int sig) { return sig == SIGINT ? "SIGINT" : "SIGTERM"; }
+std::string name_of(int sig) { return std::string("SIG") + sigabbrev_np(sig); }
 
 // Waits until the child has left the test's own image for the program's: on a
 // loaded machine the fork alone may take tens of milliseconds to be scheduled.
@@ -86,21 +93,21 @@ bool execed(pid_t pid) {
     return false;
 }
 
-// Whether the process blocks both signals, as its status shows.
+// Whether the process blocks the three signals, as its status shows.
 bool blocks_stop_signals(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("SigBlk:")) {
             const auto mask = std::stoull(line.substr(7), nullptr, 16);
             const auto bit = [](int sig) { return 1ull << (sig - 1); };
-            return (mask & bit(SIGINT)) && (mask & bit(SIGTERM));
+            return (mask & bit(SIGINT)) && (mask & bit(SIGTERM)) && (mask & bit(SIGHUP));
         }
     return false;
 }
 
 std::vector<Case> cases() {
     std::vector<Case> all;
-    for (int sig : {SIGTERM, SIGINT})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
         for (const char* backend : {"dummy", "auto"})
             for (int ms : {0, 20, 50, 100, 200, 400, 800, 1600})
                 all.push_back({sig, backend, std::chrono::milliseconds(ms)});
@@ -153,6 +160,56 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalTiming, ::testing::ValuesIn(cases()), [](c
     return name_of(i.param.sig).substr(3) + "_" + i.param.backend + "_" +
            std::to_string(i.param.after.count()) + "ms";
 });
+
+// The first line written into `fd`, waiting at most `limit`.
+std::optional<std::string> first_line(int fd, std::chrono::milliseconds limit) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, std::size_t(n));
+    }
+    const auto eol = got.find('\n');
+    if (eol == std::string::npos) return std::nullopt;
+    return got.substr(0, eol);
+}
+
+// `ostrel 2>&1 | head -1`: the reader takes the first line and goes. The
+// lines after it fail to be written; the window stays, and SIGTERM, whose
+// line fails too, still ends the program cleanly.
+TEST(BrokenPipe, StandardErrorIntoAReaderThatHasGoneEndsNothing) {
+    test::TempDir dir;
+    const auto pipe = dir.path() / "stderr.fifo";
+    const auto dump = dir.path() / "dump.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open before the child's end, so that opening that one does not wait;
+    // never in the child, which would keep the pipe from breaking.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const auto env = environment_with({{"HOME", dir.path().string()},
+                                       {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
+                                       {"OSTREL_TEXT_DUMP", dump.string()},
+                                       {"OSTREL_NO_UPDATE_CHECK", "1"}});
+    SupervisedChild ostrel({OSTREL_BINARY, "--backend", "dummy"}, env, pipe);
+    ASSERT_TRUE(ostrel.started());
+    const auto line = first_line(reader, 30s);
+    close(reader);
+    ASSERT_TRUE(line) << "no line on standard error within 30 s";
+
+    EXPECT_TRUE(
+        wait_until("a text dump", 30s, [&] { return dump_stamp(dump) || ostrel.wait_exit(0ms); }));
+    EXPECT_TRUE(dumps_pass(dump));
+    ASSERT_FALSE(ostrel.wait_exit(0ms))
+        << "ended with status " << *ostrel.wait_exit(0ms) << " after its first line, " << *line;
+    ostrel.signal(SIGTERM);
+    const auto status = ostrel.wait_exit(kStopLimit);
+    ASSERT_TRUE(status) << "still running " << kStopLimit.count() << " s after SIGTERM";
+    EXPECT_EQ(*status, 0);
+}
 
 }  // namespace
 }  // namespace ostrel::e2e

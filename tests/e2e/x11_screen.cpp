@@ -88,6 +88,20 @@ std::optional<unsigned long> X11Screen::find_window(const std::string& title,
     return std::nullopt;
 }
 
+bool X11Screen::kill_client(unsigned long window) {
+    if (!display_) return false;
+    XKillClient(display_, window);
+    XSync(display_, False);
+    return true;
+}
+
+bool X11Screen::destroy(unsigned long window) {
+    if (!display_) return false;
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+    return true;
+}
+
 std::optional<WindowGeometry> X11Screen::geometry(unsigned long window) {
     const ToolRun info = run_tool({"xwininfo", "-id", std::to_string(window)});
     if (info.status != 0) return std::nullopt;

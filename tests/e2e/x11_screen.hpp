@@ -47,6 +47,10 @@ class X11Screen {
     // From xwininfo; none when it cannot tell.
     std::optional<WindowGeometry> geometry(unsigned long window);
     bool move_resize(unsigned long window, int x, int y, int width, int height);
+    // What another client can do to the program: have the server close the
+    // connection that made `window` (XKillClient), or destroy the window.
+    bool kill_client(unsigned long window);
+    bool destroy(unsigned long window);
     // The window's pixels; also written to `png` when that is not empty.
     std::optional<Screenshot> capture(unsigned long window, const std::string& png = "");
 
