@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -18,6 +19,7 @@
 #include "ostrel-ui/look/widget_style.hpp"
 #include "ostrel-ui/targets/target_menu_name.hpp"
 #include "ostrel-ui/targets/targets_window.hpp"
+#include "ostrel-ui/testing/contrast.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
 namespace ostrel {
@@ -375,6 +377,80 @@ TEST_F(EditorDraw, TopBarWidgetsArePaintedInTheThemesFills) {
         EXPECT_EQ(fill_beside(name), w.frame) << name;
         hover("M");
         EXPECT_EQ(fill_beside("M"), w.button_hovered) << name;
+    }
+}
+
+// The strongest contrast any pixel inside `text` has against `background`:
+// the ink of a text as the renderer drew it.
+double ink_contrast(const PanelRig& rig, const LoggedText& text, Color background) {
+    double best = 1;
+    for (int y = static_cast<int>(text.rect.Min.y); y < static_cast<int>(text.rect.Max.y); ++y) {
+        for (int x = static_cast<int>(text.rect.Min.x); x < static_cast<int>(text.rect.Max.x);
+             ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 1100 + x) * 4;
+            const Color px = color_opaque(rig.pixels[i], rig.pixels[i + 1], rig.pixels[i + 2]);
+            best = std::max(best, wcag_contrast(px, background));
+        }
+    }
+    return best;
+}
+
+// Texts on the line of `anchor`, right of it.
+std::vector<const LoggedText*> beside(const TextLog& log, const LoggedText& anchor) {
+    std::vector<const LoggedText*> out;
+    for (const LoggedText& e : log.entries) {
+        if (std::abs(e.rect.GetCenter().y - anchor.rect.GetCenter().y) < 3 &&
+            e.rect.Min.x >= anchor.rect.Max.x)
+            out.push_back(&e);
+    }
+    return out;
+}
+
+// The GRID numbers are read to choose the columns, and the title bars' size
+// controls have to be seen before the pointer comes to them. In every theme
+// the numbers not chosen stand at 4.5:1 or more against the toolbar, the
+// controls at rest at 3:1 or more against their panel: each in its colour,
+// and as drawn in the strongest ink of its group (thin strokes lose some to
+// antialiasing).
+TEST_F(EditorDraw, GridNumbersAndRestingTitleBarControlsReadInEveryTheme) {
+    ASSERT_TRUE(panel_rig_start_renderer(*rig));
+    instance.layout.columns = 8;
+    // The Spectrum alone, so that its title bar is the only one on its line.
+    for (PanelKind k : kAllPanelKinds) instance.layout.enabled[k] = k == PanelKind::Spectrum;
+    for (const char* name : {"aurora", "graphite", "midnight", "solar", "slate", "ember", "mono"}) {
+        instance.theme = name;
+        const Theme t = theme_by_name(name);
+        run();
+        const LoggedText* grid = text_in(rig->log, "GRID");
+        ASSERT_NE(grid, nullptr) << name;
+        std::vector<std::string> numbers;
+        double numbers_ink = 1;
+        for (const LoggedText* e : beside(rig->log, *grid)) {
+            if (e->text.size() != 1 || e->text[0] < '1' || e->text[0] > '7') continue;
+            numbers.push_back(e->text);
+            EXPECT_GE(wcag_contrast(composite_over(e->color, t.bg0), t.bg0), 4.5)
+                << name << " " << e->text;
+            numbers_ink = std::max(numbers_ink, ink_contrast(*rig, *e, t.bg0));
+        }
+        EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"})) << name;
+        EXPECT_GE(numbers_ink, 4.5) << name;
+
+        const auto title =
+            std::find_if(rig->log.entries.begin(), rig->log.entries.end(), [](const LoggedText& e) {
+                return e.text == "Spectrum" && e.origin == TextOrigin::Label;
+            });
+        ASSERT_NE(title, rig->log.entries.end()) << name;
+        std::vector<std::string> controls;
+        double controls_ink = 1;
+        for (const LoggedText* e : beside(rig->log, *title)) {
+            controls.push_back(e->text);
+            EXPECT_GE(wcag_contrast(composite_over(e->color, t.bg1), t.bg1), 3.0)
+                << name << " " << e->text;
+            controls_ink = std::max(controls_ink, ink_contrast(*rig, *e, t.bg1));
+        }
+        EXPECT_EQ(controls, (std::vector<std::string>{"−", "4r", "+", "−", "↔3", "+", "×"}))
+            << name;
+        EXPECT_GE(controls_ink, 3.0) << name;
     }
 }
 

@@ -4,6 +4,9 @@
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/editor/editor_test_support.hpp"
+#include "ostrel-plugin/standalone_mode.hpp"
+#include "ostrel-plugin/update/version_label.hpp"
+#include "ostrel-ui/look/text_log.hpp"
 
 namespace ostrel {
 namespace {
@@ -167,6 +170,43 @@ TEST(AnalysisSource, ClicksOnTheBottomBarButtons) {
     click(rig, {pre_x, y});
     EXPECT_THAT(rig.setter.calls,
                 ElementsAre("begin Analyze", "set Analyze 1.000000", "end Analyze"));
+}
+
+// The standalone bar is the longest: at every window size the version
+// stands whole at its right end, or is left out where the controls leave no
+// room for it, and no text of the bar reaches past the window's edge.
+TEST(BottomBar, TextsThatDoNotFitAreLeftOut) {
+    struct Standalone {
+        Standalone() { standalone_mode = true; }
+        ~Standalone() { standalone_mode = false; }
+    } standalone;
+    test::EditorRig rig;
+    rig.state().device_lists = {{"Mic A"}, {"Speakers"}};
+    struct Case {
+        ImVec2 screen;
+        bool version;
+    };
+    for (const Case& c :
+         {Case{{1600, 1000}, true}, Case{{1100, 740}, true}, Case{{760, 560}, false}}) {
+        TextLog log;
+        for (int pass = 0; pass < 3; ++pass) {
+            log.entries.clear();
+            text_log_install(&log);
+            rig.frame({}, c.screen);
+            text_log_install(nullptr);
+        }
+        const float bar_top = c.screen.y - ImGui::GetFrameHeight() - 8;
+        const LoggedText* version = nullptr;
+        for (const LoggedText& e : log.entries) {
+            if (e.rect.Min.y < bar_top) continue;
+            EXPECT_LE(e.rect.Max.x, c.screen.x) << e.text << " at " << c.screen.x;
+            if (e.text == version_text()) version = &e;
+        }
+        ASSERT_EQ(version != nullptr, c.version) << c.screen.x;
+        if (version) {
+            EXPECT_NEAR(version->rect.Max.x, c.screen.x - 8, 1) << c.screen.x;
+        }
+    }
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <algorithm>
-
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/text_log.hpp"
 #include "ostrel-ui/look/widgets.hpp"
@@ -60,23 +58,29 @@ void version_label() {
     const std::string link = update ? update_link_text(*update) : std::string();
     ImGui::PushFont(text_font(TextFamily::Proportional, kBodyTextSize));
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    float width = ImGui::CalcTextSize(version.c_str()).x;
-    if (update) width += ImGui::CalcTextSize(link.c_str()).x + spacing;
+    const float version_width = ImGui::CalcTextSize(version.c_str()).x;
+    const float link_width = update ? ImGui::CalcTextSize(link.c_str()).x : 0.0f;
     // The toolkit lays out left to right only: measure, then start where
-    // the texts end at the right edge, unless the row already reaches past
-    // that point.
+    // the texts end at the right edge. Where the row leaves too little room,
+    // the version gives way first, then the link.
     ImGui::SameLine();
-    const float start = ImGui::GetWindowContentRegionMax().x - width;
-    const float cursor = ImGui::GetCursorPosX();
-    ImGui::SameLine(std::max(start, cursor));
-    ImGui::AlignTextToFramePadding();
-    if (update) {
+    const float room = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX();
+    const bool show_link = update && link_width <= room;
+    const float width = version_width + (show_link ? link_width + spacing : 0.0f);
+    const bool show_version = width <= room;
+    if (show_link || show_version) {
+        const float shown = show_version ? width : link_width;
+        ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - shown);
+        ImGui::AlignTextToFramePadding();
+    }
+    if (show_link) {
         if (text_link(link, "##update-link")) ui_open_url(ui(), update->url);
         hover_text("open " + update->url);
         ImGui::SameLine();
     }
-    text_label(version, kBodyTextSize, TextFamily::Proportional,
-               style_color(ImGuiCol_TextDisabled));
+    if (show_version)
+        text_label(version, kBodyTextSize, TextFamily::Proportional,
+                   style_color(ImGuiCol_TextDisabled));
     ImGui::PopFont();
 }
 

@@ -15,8 +15,9 @@ std::string update_link_text(const UpdateNotice& notice);
 
 // Draws the subdued version text flush with the right edge of the current
 // row, the link to its left; a click on the link opens the notice's url,
-// its hover text is "open " and the url. When the row has no room left,
-// both follow the row's last item.
+// its hover text is "open " and the url. What does not fit between the
+// row's last item and the right edge is left out: the version first, then
+// the link.
 void version_label();
 
 }  // namespace ostrel

@@ -198,6 +198,12 @@ void take_bit_activity(ModulesState& s, std::span<const StereoFrame> frames) {
 
 float normalised_level(float db) noexcept { return std::clamp((db + 96.0f) / 86.0f, 0.0f, 1.0f); }
 
+SpectrogramCells spectrogram_cells_new() {
+    constexpr std::size_t kCells = kSpectrogramColumns * kSpectrogramHeight;
+    return {std::vector<float>(kCells, kNoLevel),
+            std::vector<Color>(kCells, color_opaque(0, 0, 0))};
+}
+
 ModulesState modules_state_new() {
     ModulesState s;
     s.analyzer = spectrum_new(kAnalyzerConfig);

@@ -54,6 +54,17 @@ struct WaterfallRow {
     WaterfallLine levels{};
 };
 
+// What the spectrogram texture holds, at full height: every cell's
+// normalised level and colour as written, so that the texture can be drawn
+// again at another height. Cell (column c, row k) is at c × 256 + k; a cell
+// nothing was written to is black at kNoLevel.
+struct SpectrogramCells {
+    std::vector<float> levels;
+    std::vector<Color> colours;
+};
+
+SpectrogramCells spectrogram_cells_new();
+
 // Min, max and RMS of each channel over kWaveColumnFrames frames.
 struct WaveColumn {
     float min_left = 0, max_left = 0, rms_left = 0;
@@ -122,6 +133,8 @@ struct ModulesState {
     std::optional<std::uint64_t> spectrogram_texture;  // a TextureRegistry id
     std::uint64_t spectrogram_column = 0;
     bool spectrogram_clear = false;
+    SpectrogramCells spectrogram_cells = spectrogram_cells_new();
+    std::uint32_t spectrogram_rows = 0;  // the texture's height; 0 before it exists
 
     // Waterfall.
     std::array<WaterfallLine, kWaterfallRows> waterfall_ring{};  // dB

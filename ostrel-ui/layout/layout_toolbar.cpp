@@ -146,7 +146,7 @@ void column_cells(FlowRow& row, LayoutState& layout, const Theme& theme) {
         const bool current = k == cols;
         if (current) paint_rect(painter_for(cell.rect), cell.rect, kCellRadius, theme.border);
         paint_text(window_painter(), cell.rect.GetCenter(), TextAnchor::CenterCenter,
-                   std::to_string(k), kValueTextSize, current ? theme.text : theme.text_faint,
+                   std::to_string(k), kValueTextSize, current ? theme.text : theme.text_dim,
                    TextFamily::Monospace);
         if (cell.clicked) layout.columns = k;
     }

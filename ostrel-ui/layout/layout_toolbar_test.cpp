@@ -217,7 +217,7 @@ TEST_F(LayoutToolbar, GridCellsShowAndSetTheColumnCount) {
         for (int k = 1; k <= 8; ++k) {
             const LoggedText* e = text_in(rig->log, std::to_string(k));
             ASSERT_NE(e, nullptr) << k;
-            EXPECT_EQ(e->color, k == c.highlighted ? theme.text : theme.text_faint)
+            EXPECT_EQ(e->color, k == c.highlighted ? theme.text : theme.text_dim)
                 << "columns " << int(c.stored) << ", cell " << k;
             EXPECT_EQ(e->family, TextFamily::Monospace);
         }

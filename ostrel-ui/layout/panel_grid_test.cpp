@@ -287,7 +287,7 @@ TEST_F(PanelGrid, HideTakesEffectFromTheNextFrame) {
 }
 
 // The span buttons explain themselves; the controls are opaque only while
-// the pointer is over their panel.
+// the pointer is over their panel, and at 70 % elsewhere.
 TEST_F(PanelGrid, HoverTextsAndOpacity) {
     step();
     auto hover_texts = [&](ImVec2 at) {
@@ -305,12 +305,13 @@ TEST_F(PanelGrid, HoverTextsAndOpacity) {
     EXPECT_TRUE(hover_texts(centre(K::Meter)).empty());
 
     const ImRect hide = title_row(K::Meter)[7].rect;
+    const Color resting = at_alpha(f.theme.text_dim, 178);
     step({EvPointerMoved{centre(K::Meter)}});
-    EXPECT_EQ(glyph_alpha(f.theme.plot_label, hide), 255);
+    EXPECT_EQ(glyph_alpha(f.theme.text_dim, hide), 255);
     step({EvPointerMoved{centre(K::Scope)}});
-    EXPECT_NEAR(glyph_alpha(f.theme.plot_label, hide), 0.3 * 255, 1.0);
+    EXPECT_EQ(glyph_alpha(resting, hide), 178);
     step({EvPointerGone{}});
-    EXPECT_NEAR(glyph_alpha(f.theme.plot_label, hide), 0.3 * 255, 1.0);
+    EXPECT_EQ(glyph_alpha(resting, hide), 178);
 }
 
 // The title is the drag handle: the pointer over it shows the grab cursor.

@@ -23,7 +23,9 @@ constexpr float kControlGap = 2.0f;  // inside the height and the span group
 constexpr float kGroupGap = 6.0f;    // between the groups and before "×"
 constexpr float kTitleControlsGap = 6.0f;
 constexpr float kHandleGrowX = 6.0f, kHandleGrowY = 4.0f;
-constexpr float kDimmedAlpha = 0.3f;
+// The controls are quieter until the pointer is over their panel, but
+// still stand at 3:1 or more against the panel in every theme.
+constexpr std::uint8_t kRestAlpha = 178;
 
 // The controls in reading order.
 enum Control : std::size_t { HeightDown, HeightLabel, HeightUp, SpanDown, SpanLabel, SpanUp, Hide };
@@ -62,19 +64,18 @@ float control_width(const ControlSpec& c) {
 }
 
 // Draws one control with its left edge at x; true when a button was clicked.
-bool draw_control(const ControlSpec& c, const Theme& theme, float x, const ImRect& row) {
+bool draw_control(const ControlSpec& c, Color colour, float x, const ImRect& row) {
     if (!c.button) {
         const float h = text_size(shown_text(c.text), kControlTextSize).y;
         ImGui::SetCursorScreenPos(ImVec2(x, row.Min.y + (kTitleBarHeight - h) * 0.5f));
-        text_label(shown_text(c.text), kControlTextSize, TextFamily::Proportional,
-                   theme.plot_label);
+        text_label(shown_text(c.text), kControlTextSize, TextFamily::Proportional, colour);
         return false;
     }
     ImGui::SetCursorScreenPos(ImVec2(x, row.Min.y));
     ImGui::PushFont(text_font(TextFamily::Proportional, kControlTextSize));
     const float pad_y = (kTitleBarHeight - ImGui::GetFontSize()) * 0.5f;
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kControlPadX, pad_y));
-    const bool clicked = text_button(c.text.c_str(), theme.plot_label);
+    const bool clicked = text_button(c.text.c_str(), colour);
     ImGui::PopStyleVar();
     ImGui::PopFont();
     if (c.hover) hover_text(c.hover);
@@ -90,8 +91,11 @@ bool pointer_over_panel(const ImRect& panel) {
                                   ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
 }
 
-void push_control_style(const Theme& theme, const ImRect& panel) {
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, pointer_over_panel(panel) ? 1.0f : kDimmedAlpha);
+Color control_colour(const Theme& theme, const ImRect& panel) {
+    return pointer_over_panel(panel) ? theme.text_dim : at_alpha(theme.text_dim, kRestAlpha);
+}
+
+void push_control_style(const Theme& theme) {
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, kControlRounding);
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered,
@@ -102,7 +106,7 @@ void push_control_style(const Theme& theme, const ImRect& panel) {
 
 void pop_control_style() {
     ImGui::PopStyleColor(3);
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar();
 }
 
 void apply_clicks(const TitleBarInput& in, const std::array<bool, kControlCount>& clicked,
@@ -149,10 +153,11 @@ float panel_size_controls(const TitleBarInput& in, ImRect row, GridEdits& edits)
     const float left = row.Max.x - width;
 
     std::array<bool, kControlCount> clicked{};
-    push_control_style(in.theme, in.panel);
+    const Color colour = control_colour(in.theme, in.panel);
+    push_control_style(in.theme);
     float x = left;
     for (std::size_t i = 0; i < kControlCount; ++i) {
-        clicked[i] = draw_control(specs[i], in.theme, x, row);
+        clicked[i] = draw_control(specs[i], colour, x, row);
         x += control_width(specs[i]) + specs[i].gap_after;
     }
     pop_control_style();

@@ -2,27 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "ostrel-ui/testing/contrast.hpp"
 
 namespace ostrel {
 namespace {
 
 constexpr const char* kThemeNames[] = {"aurora", "graphite", "midnight", "solar",
                                        "slate",  "ember",    "mono"};
-
-// WCAG 2 relative luminance of an opaque sRGB colour.
-double luminance(Color c) {
-    auto linear = [](std::uint8_t v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double contrast(Color a, Color b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 TEST(WidgetStyle, ButtonTextsAndPlotLabelsAreReadableInEveryTheme) {
     for (const char* name : kThemeNames) {
@@ -43,12 +29,12 @@ TEST(WidgetStyle, ButtonTextsAndPlotLabelsAreReadableInEveryTheme) {
         };
         for (const auto& [what, fill] : fills) {
             ASSERT_EQ(fill.a, 255) << name << " " << what;
-            EXPECT_GE(contrast(t.text_dim, fill), 4.5) << name << " " << what;
+            EXPECT_GE(wcag_contrast(t.text_dim, fill), 4.5) << name << " " << what;
             // The button stands out from the background it is drawn on.
-            EXPECT_GE(contrast(fill, t.bg0), 1.15) << name << " " << what;
+            EXPECT_GE(wcag_contrast(fill, t.bg0), 1.15) << name << " " << what;
         }
         for (const Color ground : {t.bg0, t.bg1, t.plot_bg}) {
-            EXPECT_GE(contrast(t.plot_label, ground), 3.0) << name;
+            EXPECT_GE(wcag_contrast(t.plot_label, ground), 3.0) << name;
         }
     }
 }

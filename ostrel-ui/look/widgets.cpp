@@ -1,6 +1,7 @@
 #include "ostrel-ui/look/widgets.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -169,15 +170,33 @@ void hover_text(std::string_view text) {
 }
 
 FlowRow flow_row_begin() {
-    return {ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x, true, 0};
+    FlowRow row;
+    row.right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    return row;
 }
 
-void flow_row_next(FlowRow& row, float width) {
+FlowRow flow_row_begin_above(float bottom) {
+    FlowRow row = flow_row_begin();
+    row.bottom = bottom;
+    return row;
+}
+
+bool flow_row_next(FlowRow& row, float width) {
+    if (row.ended) return false;
     const float spacing = ImGui::GetStyle().ItemSpacing.x + row.gap;
-    const float line_end = ImGui::GetCurrentWindow()->DC.CursorPosPrevLine.x;
-    if (!row.first && line_end + spacing + width <= row.right) ImGui::SameLine(0, spacing);
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const bool same_line =
+        !row.first && window->DC.CursorPosPrevLine.x + spacing + width <= row.right;
+    if (!same_line && std::isfinite(row.bottom)) {
+        const bool too_low = window->DC.CursorPos.y + ImGui::GetFrameHeight() > row.bottom;
+        const bool too_wide = window->DC.CursorPos.x + width > row.right;
+        row.ended = too_low || too_wide;
+        if (row.ended) return false;
+    }
+    if (same_line) ImGui::SameLine(0, spacing);
     row.first = false;
     row.gap = 0;
+    return true;
 }
 
 float button_width(const char* label) {

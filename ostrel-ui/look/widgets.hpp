@@ -2,6 +2,7 @@
 // Labels and buttons placed by the layout, in the program's text styles, and
 // logged like painted text. Texts are in the given colour, and drawn in
 // visual order (visual_order); buttons' own labels are the program's words.
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -85,16 +86,23 @@ void hover_text(std::string_view text);
 
 // A horizontal row that wraps: an item goes on the current line when it
 // fits before the right edge of the region the row began in, else it starts
-// the next line.
+// the next line. A row given a bottom edge ends at the first item that would
+// start a line reaching below it or that is wider than the region: that
+// item and all after it are left out.
 struct FlowRow {
     float right = 0;  // screen x of the region's right edge
     bool first = true;
     float gap = 0;  // space before the next item beyond the item spacing
+    float bottom = std::numeric_limits<float>::infinity();  // screen y
+    bool ended = false;
 };
 
 FlowRow flow_row_begin();
-// Places the layout cursor for the next item, `width` points wide.
-void flow_row_next(FlowRow& row, float width);
+// A row whose lines, each one framed item high, end above screen y `bottom`.
+FlowRow flow_row_begin_above(float bottom);
+// Places the layout cursor for the next item, `width` points wide; false,
+// placing nothing, when the item is left out.
+bool flow_row_next(FlowRow& row, float width);
 // Adds space before the next item when it stays on the same line.
 inline void flow_row_space(FlowRow& row, float points) { row.gap += points; }
 // The width of a button with this label in the current font.

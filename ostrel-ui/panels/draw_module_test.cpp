@@ -21,10 +21,12 @@ struct FrameCase {
 
 class DrawModuleFrame : public ::testing::TestWithParam<FrameCase> {};
 
-// The kinds whose Parts put a label or header row above the frame.
-bool has_row_above(PanelKind k) {
+// The kinds whose Parts put a label or header row above the frame. The
+// Waterfall's controls need room above its plot's 40 points: a region lower
+// than that shows none.
+bool has_row_above(PanelKind k, float height) {
     return k == PanelKind::SpectrumBars || k == PanelKind::Spectrogram ||
-           k == PanelKind::Waterfall || k == PanelKind::BitMonitor;
+           (k == PanelKind::Waterfall && height > kFrameMinHeight) || k == PanelKind::BitMonitor;
 }
 
 // Every framed kind's frame (Track Info and the Processing Advisor have
@@ -51,7 +53,7 @@ TEST_P(DrawModuleFrame, FillsTheRegionAndStaysInsideItsClip) {
             if (v.col == bg) solid.Add(v.pos);
         }
         const ImVec2 o = frame.region_pos;
-        const bool row = has_row_above(c.kind);
+        const bool row = has_row_above(c.kind, height);
         const float above = row ? solid.Min.y - 0.5f - o.y : 0.0f;
         EXPECT_EQ(above > 0, row) << height;
         const ImRect want(o + ImVec2(0, above),

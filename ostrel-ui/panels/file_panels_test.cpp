@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -681,6 +683,44 @@ TEST_F(FilePanels, OverviewTargetRingsAndCentreColours) {
             EXPECT_EQ(loud_ring.count, 0u);
             EXPECT_EQ(peak_ring.count, 0u);
             EXPECT_EQ(tick.count, 0u);
+        }
+    }
+}
+
+// The readout keeps clear of the gauge on a plot of any size: in the
+// centre where it fits inside the gauge, beside the dial on a plot too low
+// for that (the compact layout's), and left out where neither has room.
+TEST_F(FilePanels, OverviewReadoutKeepsClearOfTheGauge) {
+    struct Case {
+        ImVec2 region;
+        bool shown;
+    };
+    for (const Case& c : {Case{{480, 320}, true}, Case{{158, 184}, true}, Case{{158, 70}, true},
+                          Case{{400, 70}, true}, Case{{70, 70}, false}, Case{{60, 40}, false}}) {
+        for (bool file : {false, true}) {
+            frame.region_size = c.region;
+            f.snapshot.integrated = -20;
+            if (file) {
+                f.analysis = file_with_points(8, -20, -3);
+                f.analysis->integrated = -20;
+            } else {
+                f.analysis.reset();
+            }
+            draw(PanelKind::Overview);
+            std::vector<ImVec2> gauge = solid(f.theme.border);
+            const std::vector<ImVec2> filled = solid(f.theme.accent);
+            gauge.insert(gauge.end(), filled.begin(), filled.end());
+            ASSERT_FALSE(gauge.empty());
+            const ImRect region(frame.region_pos, frame.region_pos + c.region);
+            const std::string where =
+                fmt::format("{}x{} {}", c.region.x, c.region.y, file ? "file" : "live");
+            for (const char* readout : {"-20.0", "LUFS INT"}) {
+                const LoggedText* t = text(readout);
+                ASSERT_EQ(t != nullptr, c.shown) << readout << " " << where;
+                if (!t) continue;
+                EXPECT_TRUE(region.Contains(t->rect)) << readout << " " << where;
+                for (ImVec2 v : gauge) EXPECT_FALSE(t->rect.Contains(v)) << readout << " " << where;
+            }
         }
     }
 }

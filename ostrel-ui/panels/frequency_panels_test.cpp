@@ -2,6 +2,8 @@
 // geometry and the spectrogram texture's uploads.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -448,8 +450,11 @@ TEST_F(Spectrogram, CreatesANamedBlackTextureOnce) {
     const std::vector<TextureSet> first = draw_once();
     ASSERT_TRUE(f.state->spectrogram_texture);
     ASSERT_EQ(first.size(), 1u);
+    // One row per whole pixel row of the plot.
+    const ImRect plot = plot_rect(kBlack);
     EXPECT_EQ(first[0].image.width, 512u);
-    EXPECT_EQ(first[0].image.height, 256u);
+    EXPECT_EQ(first[0].image.height,
+              static_cast<std::uint32_t>(std::floor(plot.Max.y) - std::ceil(plot.Min.y)));
     EXPECT_TRUE(all_black(first[0].image));
     EXPECT_FALSE(first[0].pos);
     EXPECT_EQ(first[0].filter, TextureFilter::Linear);
@@ -460,8 +465,8 @@ TEST_F(Spectrogram, CreatesANamedBlackTextureOnce) {
     EXPECT_EQ(f.state->spectrogram_texture, id);
 }
 
-// Each pending column, oldest first, becomes a 1 × 256 update at the write
-// position, which wraps at 512; the colours follow the mode at the time.
+// Each pending column, oldest first, becomes a one-pixel-wide update at the
+// write position, which wraps at 512; the colours follow the mode at the time.
 TEST_F(Spectrogram, WritesPendingColumnsAtTheWritePosition) {
     draw_once();
     struct Case {
@@ -485,7 +490,7 @@ TEST_F(Spectrogram, WritesPendingColumnsAtTheWritePosition) {
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(sets[i].pos, (std::pair<std::uint32_t, std::uint32_t>{xs[i], 0}));
             EXPECT_EQ(sets[i].image.width, 1u);
-            EXPECT_EQ(sets[i].image.height, 256u);
+            EXPECT_EQ(sets[i].image.height, f.state->spectrogram_rows);
             const std::vector<Color> got = pixels(sets[i].image);
             EXPECT_TRUE(std::all_of(got.begin(), got.end(), [&](Color p) { return p == want[i]; }))
                 << c.fixed << " column " << i;
@@ -601,6 +606,58 @@ TEST_F(Spectrogram, HeaderButtonsChooseTheColourMode) {
         RigFrame away = frame;
         away.events = {{EvPointerGone{}}};
         panel_rig_draw(*rig, away, f, PanelKind::Spectrogram);
+    }
+}
+
+// A tone keeps its colour on a plot of any height. Where the plot has
+// fewer pixel rows than the history, the pixel row over the tone's row
+// shows the loudest of the rows it covers, not a blend with the dark rows
+// around it. Region heights of 184 and 412 points give the plots of the
+// default two- and four-row panels.
+TEST_F(Spectrogram, TonesKeepTheirColourAtEveryPlotHeight) {
+    ASSERT_TRUE(panel_rig_start_renderer(*rig));
+    struct Height {
+        float region, pixels_per_point;
+    };
+    const Height heights[] = {{184, 1}, {120, 1}, {250, 1}, {412, 1}, {184, 1.5f}, {100, 2}};
+    frame.screen = ImVec2(520, 440);
+    for (double hz : {1000.0, 5000.0, 10000.0, 15000.0, 17000.0, 19000.0}) {
+        f = panel_fixture_new();
+        const std::vector<StereoFrame> tone = sine(800, hz, 0.5f);
+        SpectrogramColumn newest{};
+        // Four draws of eight columns each: the newest 32 texture columns.
+        for (int draw_no = 0; draw_no < 4; ++draw_no) {
+            for (int i = 0; i < 8; ++i) modules_update(*f.state, tone, f.snapshot, false, 48000, 0);
+            newest = f.state->pending_columns[f.state->pending_columns.size() - 1];
+            frame.region_size = ImVec2(480, heights[0].region);
+            draw(PanelKind::Spectrogram);
+        }
+        const auto row = static_cast<std::size_t>(
+            std::max_element(newest.begin(), newest.end()) - newest.begin());
+        const Color want = ramp_sample(f.theme.heat_ramp, 255, newest[row]);
+        for (const Height& h : heights) {
+            frame.region_size = ImVec2(480, h.region);
+            frame.native_pixels_per_point = h.pixels_per_point;
+            draw(PanelKind::Spectrogram);
+            const ImRect r = plot_rect(kBlack);
+            const float ppp = h.pixels_per_point;
+            const auto width = static_cast<std::size_t>(frame.screen.x * ppp);
+            const auto x = static_cast<std::size_t>((r.Max.x - 10) * ppp);
+            const float tone_y =
+                r.Min.y + (static_cast<float>(row) + 0.5f) / 256.0f * r.GetHeight();
+            Color brightest{};
+            for (int dy = -3; dy <= 3; ++dy) {
+                const auto y = static_cast<std::size_t>(tone_y * ppp + static_cast<float>(dy));
+                const std::uint8_t* px = &rig->pixels[(y * width + x) * 4];
+                if (px[0] + px[1] + px[2] > brightest.r + brightest.g + brightest.b)
+                    brightest = color_opaque(px[0], px[1], px[2]);
+            }
+            const std::string where = fmt::format("{} Hz, {} points at {}x", hz, h.region, ppp);
+            EXPECT_NEAR(brightest.r, want.r, 4) << where;
+            EXPECT_NEAR(brightest.g, want.g, 4) << where;
+            EXPECT_NEAR(brightest.b, want.b, 4) << where;
+        }
+        frame.native_pixels_per_point = 1;
     }
 }
 

@@ -40,6 +40,10 @@ constexpr float kGaugeShown = 0.005f;
 constexpr float kOverSlack = 0.1f;
 constexpr float kCentreTextSize = 22.0f;
 constexpr float kCaptionSize = 8.5f;
+constexpr float kCaptionDrop = 18.0f;  // the caption's centre below the number's
+constexpr const char* kCaption = "LUFS INT";
+// Space kept between the readout and the gauge.
+constexpr float kReadoutClearance = 2.0f;
 constexpr float kHistorySeconds = 60.0f;
 
 struct Dial {
@@ -48,9 +52,80 @@ struct Dial {
     float inner = 0;  // r_in: −60 dB and below
 };
 
-Dial dial_of(const ImRect& plot) {
+Dial dial_at(ImVec2 centre, const ImRect& plot) {
     const float outer = std::min(plot.GetWidth(), plot.GetHeight()) * 0.5f - kDialMargin;
-    return {plot.GetCenter(), outer, kInnerFraction * outer};
+    return {centre, outer, kInnerFraction * outer};
+}
+
+// The integrated readout: the number and its caption below it.
+struct Readout {
+    std::string number;
+    ImVec2 number_size, caption_size;
+    ImVec2 at;                 // the number's centre
+    bool number_shown = true;  // false where it does not fit
+    bool caption_shown = true;
+};
+
+Readout readout_of(double integrated) {
+    Readout r;
+    r.number =
+        std::isfinite(integrated) ? fmt::format("{:.1f}", integrated) : std::string(kMissingText);
+    r.number_size = text_size(r.number, kCentreTextSize, TextFamily::Monospace);
+    r.caption_size = text_size(kCaption, kCaptionSize, TextFamily::Monospace);
+    return r;
+}
+
+// The farthest corner of a text of `size` centred at `offset` from a point.
+float corner_distance(ImVec2 offset, ImVec2 size) {
+    const float dx = std::abs(offset.x) + size.x * 0.5f;
+    const float dy = std::abs(offset.y) + size.y * 0.5f;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The room inside the gauge's track.
+float clear_radius(const Dial& d) {
+    return d.outer + kGaugeGap - kGaugeWidth * 0.5f - kReadoutClearance;
+}
+
+float readout_width(const Readout& r) { return std::max(r.number_size.x, r.caption_size.x); }
+
+ImVec2 readout_span(const Readout& r) {
+    return {readout_width(r), r.number_size.y * 0.5f + kCaptionDrop + r.caption_size.y * 0.5f};
+}
+
+// Where the dial and the readout go.
+struct OverviewLayout {
+    Dial dial;
+    Readout readout;
+};
+
+// The readout sits in the dial's centre where it fits inside the gauge. On
+// a plot too low for that, the dial moves to the right end and the readout
+// stands beside it where there is room; else the dial stays in the centre
+// and shows as much of the readout as fits inside the gauge.
+OverviewLayout overview_layout(const ImRect& plot, double integrated) {
+    Readout r = readout_of(integrated);
+    const Dial centred = dial_at(plot.GetCenter(), plot);
+    const float room = clear_radius(centred);
+    const bool number_fits = corner_distance({}, r.number_size) <= room;
+    if (number_fits && corner_distance({0, kCaptionDrop}, r.caption_size) <= room) {
+        r.at = centred.centre;
+        return {centred, r};
+    }
+    const float half = std::min(plot.GetWidth(), plot.GetHeight()) * 0.5f;
+    const Dial right = dial_at(ImVec2(plot.Max.x - half, plot.GetCenter().y), plot);
+    const float dial_left = right.centre.x - (right.outer + kGaugeGap + kGaugeWidth * 0.5f);
+    const ImVec2 span = readout_span(r);
+    const float side = dial_left - kReadoutClearance - plot.Min.x;
+    if (span.x <= side && span.y <= plot.GetHeight()) {
+        const float top = plot.GetCenter().y - span.y * 0.5f;
+        r.at = ImVec2(plot.Min.x + side * 0.5f, top + r.number_size.y * 0.5f);
+        return {right, r};
+    }
+    r.at = centred.centre;
+    r.number_shown = number_fits;
+    r.caption_shown = false;
+    return {centred, r};
 }
 
 // rad(v); NaN passes through, so callers hand in finite values only.
@@ -122,14 +197,13 @@ void integrated_gauge(const Painter& p, const Dial& d, const Theme& t, float int
     }
 }
 
-void centre_texts(const Painter& p, const Dial& d, const Theme& t, double integrated,
-                  Color colour) {
-    const bool known = std::isfinite(integrated);
-    paint_text(p, d.centre, TextAnchor::CenterCenter,
-               known ? fmt::format("{:.1f}", integrated) : std::string(kMissingText),
-               kCentreTextSize, colour, TextFamily::Monospace);
-    paint_text(p, d.centre + ImVec2(0, 18), TextAnchor::CenterCenter, "LUFS INT", kCaptionSize,
-               t.text_faint, TextFamily::Monospace);
+void readout_texts(const Painter& p, const Readout& r, const Theme& t, Color colour) {
+    if (r.number_shown)
+        paint_text(p, r.at, TextAnchor::CenterCenter, r.number, kCentreTextSize, colour,
+                   TextFamily::Monospace);
+    if (r.caption_shown)
+        paint_text(p, r.at + ImVec2(0, kCaptionDrop), TextAnchor::CenterCenter, kCaption,
+                   kCaptionSize, t.text_faint, TextFamily::Monospace);
 }
 
 // How far the file has played, 0 to 1.
@@ -163,8 +237,9 @@ void file_contours(const Painter& p, const Dial& d, const Theme& t, const FileAn
     pen_lift(loudness);
 }
 
-void file_mode(const Painter& p, const ImRect& plot, const Dial& d, const Theme& t,
+void file_mode(const Painter& p, const ImRect& plot, const OverviewLayout& layout, const Theme& t,
                const FileAnalysis& a, std::optional<double> position, const TargetLimits& limits) {
+    const Dial& d = layout.dial;
     const double frac = play_fraction(a, position);
     file_contours(p, d, t, a, frac);
     if (frac > 0 && frac < 1) {
@@ -177,7 +252,7 @@ void file_mode(const Painter& p, const ImRect& plot, const Dial& d, const Theme&
     Color colour = t.text_faint;
     if (limits.lufs && std::isfinite(a.integrated) && !measured)
         colour = a.integrated - *limits.lufs > kOverSlack ? t.danger : t.accent;
-    centre_texts(p, d, t, a.integrated, colour);
+    readout_texts(p, layout.readout, t, colour);
     paint_text(p, plot.Min + ImVec2(6, 9), TextAnchor::LeftCenter, a.name, kCaptionSize,
                t.text_faint, TextFamily::Monospace);
     if (measured)
@@ -210,8 +285,9 @@ void live_contours(const Painter& p, const Dial& d, const Theme& t, const Module
     end_run();
 }
 
-void live_mode(const Painter& p, const Dial& d, const Theme& t, const ModulesState& s,
-               float integrated, const TargetLimits& limits) {
+void live_mode(const Painter& p, const OverviewLayout& layout, const Theme& t,
+               const ModulesState& s, float integrated, const TargetLimits& limits) {
+    const Dial& d = layout.dial;
     live_contours(p, d, t, s);
     if (std::isfinite(s.window_time)) {
         const float angle = s.window_time / kHistorySeconds * kTwoPi + kTop;
@@ -221,7 +297,7 @@ void live_mode(const Painter& p, const Dial& d, const Theme& t, const ModulesSta
     Color colour = t.plot_label;
     if (limits.lufs && std::isfinite(integrated))
         colour = integrated - *limits.lufs > kOverSlack ? t.series_danger : t.series3;
-    centre_texts(p, d, t, integrated, colour);
+    readout_texts(p, layout.readout, t, colour);
 }
 
 }  // namespace
@@ -229,15 +305,18 @@ void live_mode(const Painter& p, const Dial& d, const Theme& t, const ModulesSta
 void draw_overview(ModulesState& state, const PanelContext& context) {
     const Theme& t = context.theme;
     const PanelFrame f = panel_frame(t);
-    const Dial d = dial_of(f.rect);
+    const double shown = context.analysis ? context.analysis->integrated
+                                          : static_cast<double>(context.snapshot.integrated);
+    const OverviewLayout layout = overview_layout(f.rect, shown);
+    const Dial& d = layout.dial;
     const TargetLimits limits = target_limits(context.target);
     level_rings(f.painter, d, t);
     target_rings(f.painter, d, t, limits);
     integrated_gauge(f.painter, d, t, context.snapshot.integrated, limits);
     if (context.analysis) {
-        file_mode(f.painter, f.rect, d, t, *context.analysis, state.position, limits);
+        file_mode(f.painter, f.rect, layout, t, *context.analysis, state.position, limits);
     } else {
-        live_mode(f.painter, d, t, state, context.snapshot.integrated, limits);
+        live_mode(f.painter, layout, t, state, context.snapshot.integrated, limits);
     }
 }
 

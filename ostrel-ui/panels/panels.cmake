@@ -13,6 +13,7 @@ target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/note_name.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spectrogram_colourise.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spectrogram_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spectrogram_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time_panels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/level_meter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loudness_panel.cpp
@@ -26,6 +27,6 @@ target_sources(ostrel_ui PRIVATE
 
 ostrel_test(ui_draw_module_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/draw_module_test.cpp LIBS ostrel_ui_test_rig LABELS asan)
 ostrel_test(ui_level_panels_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/level_panels_test.cpp LIBS ostrel_ui_test_rig LABELS asan)
-ostrel_test(ui_frequency_panels_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frequency_panels_test.cpp LIBS ostrel_ui_test_rig LABELS asan)
+ostrel_test(ui_frequency_panels_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frequency_panels_test.cpp LIBS ostrel_ui_test_rig GPU LABELS asan)
 ostrel_test(ui_time_panels_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/time_panels_test.cpp LIBS ostrel_ui_test_rig LABELS asan)
 ostrel_test(ui_file_panels_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_panels_test.cpp LIBS ostrel_ui_test_rig LABELS asan)

@@ -3,8 +3,9 @@
 // directory given as the only argument, for a person to look at: after ten
 // seconds of a -20 dBFS 1 kHz stereo sine ("editor-sine"), and of a louder
 // two-tone mix that fails the Spotify target, so the badge shows
-// ("editor-over-target"), and of the sine with the Reference targets window
-// open on a user target and a copy of EBU R 128 in the form with its message
+// ("editor-over-target"), and of the sine in the "Compact 1×1" layout
+// ("editor-compact"), with the Reference targets window open on a user
+// target and a copy of EBU R 128 in the form with its message
 // ("editor-targets"), and on user targets with Hebrew and Arabic names, one
 // of them in the form ("editor-targets-rtl"), and with two saved layout
 // presets in the open presets combo while a third is being named
@@ -137,22 +138,30 @@ void click_text(PanelRig& rig, const std::function<void()>& draw, std::string_vi
 
 using OpenTargets = void (*)(PanelRig&, std::vector<ReferenceTarget>&);
 
+// What a snapshot shows beyond the default layout after the signal.
+struct Scene {
+    OpenTargets open_targets = nullptr;
+    bool presets_open = false;
+    bool compact = false;  // the "Compact 1×1" layout
+};
+
 bool snapshot(PanelRig& rig, const std::string& path, const std::vector<StereoFrame>& signal,
-              OpenTargets open_targets = nullptr, bool presets_open = false) {
+              Scene scene = {}) {
     PanelFixture f = panel_fixture_new();
     MeterEngine meter = meter_new(true, 0, kRate);
     panel_fixture_feed(f, meter, signal);
     InstanceState instance;
+    if (scene.compact) instance.layout = compact_layout();
     std::vector<ReferenceTarget> targets = builtin_targets();
-    if (open_targets) open_targets(rig, targets);
-    if (presets_open) name_layout_preset(rig);
+    if (scene.open_targets) scene.open_targets(rig, targets);
+    if (scene.presets_open) name_layout_preset(rig);
     const RigFrame frame = central_frame();
     const std::function<void()> draw = [&] {
         const PanelInput input{f.snapshot, *f.history, targets, f.sample_rate, nullptr};
         editor_draw(instance, *f.state, input);
     };
     panel_rig_run(rig, frame, draw);
-    if (presets_open) click_text(rig, draw, "layout");
+    if (scene.presets_open) click_text(rig, draw, "layout");
     const auto width = static_cast<std::uint32_t>(frame.screen.x);
     const auto height = static_cast<std::uint32_t>(frame.screen.y);
     if (auto written = write_png(path, width, height, rig.pixels); !written) {
@@ -173,10 +182,13 @@ int run(const std::string& dir) {
     const bool ok =
         snapshot(*rig, dir + "/editor-sine.png", sine(minus_20_dbfs)) &&
         snapshot(*rig, dir + "/editor-over-target.png", loud_mix()) &&
-        snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs), open_targets_window) &&
+        snapshot(*rig, dir + "/editor-compact.png", sine(minus_20_dbfs), {.compact = true}) &&
+        snapshot(*rig, dir + "/editor-targets.png", sine(minus_20_dbfs),
+                 {.open_targets = open_targets_window}) &&
         snapshot(*rig, dir + "/editor-targets-rtl.png", sine(minus_20_dbfs),
-                 open_rtl_targets_window) &&
-        snapshot(*rig, dir + "/editor-layout-presets.png", sine(minus_20_dbfs), nullptr, true);
+                 {.open_targets = open_rtl_targets_window}) &&
+        snapshot(*rig, dir + "/editor-layout-presets.png", sine(minus_20_dbfs),
+                 {.presets_open = true});
     return ok ? 0 : 1;
 }
 

@@ -6,7 +6,9 @@
 // -20 dBFS 1 kHz sine in 16 bits ("-sine") and of pink noise
 // ("-pink-noise"), the Spectrum, Spectrum Bars and Spectrogram after the
 // same two signals (the Spectrogram turning to "Peak" halfway through the
-// noise), the whole default panel grid at 1600 × 1500 after two
+// noise), the Spectrogram of six tones one after another on the plot of a
+// two-row panel ("spectrogram-tones"), the whole default panel grid at
+// 1600 × 1500 after two
 // seconds of the tones over pink noise ("grid"), the Waterfall after ten
 // seconds of pink noise, as it opens and with the wall on a turned view
 // ("-pink-noise", "-wall-pink-noise"), and one of the drawing
@@ -102,6 +104,26 @@ void play_level_panels(PanelFixture& fixture, MeterEngine& meter,
         for (PanelKind kind : kLevelKinds) panel_rig_draw(*live, frame, fixture, kind);
     }
 }
+
+// 1, 5, 10, 15, 17 and 19 kHz one after another, 1.4 s each: each tone's
+// row falls elsewhere between the pixel rows of a low plot.
+std::vector<StereoFrame> stepped_tones() {
+    constexpr double kTones[] = {1000, 5000, 10000, 15000, 17000, 19000};
+    const auto each = static_cast<std::size_t>(1.4 * kRate);
+    std::vector<StereoFrame> frames;
+    for (double hz : kTones) {
+        const double w = 2 * std::numbers::pi * hz / kRate;
+        for (std::size_t i = 0; i < each; ++i) {
+            const auto x = static_cast<float>(0.25 * std::sin(w * static_cast<double>(i)));
+            frames.push_back({x, x});
+        }
+    }
+    return frames;
+}
+
+// The content of a panel two row units high: its Spectrogram plot is 161
+// points high.
+const ImVec2 kTwoRowRegion{480, 184};
 
 constexpr PanelKind kFrequencyKinds[] = {PanelKind::Spectrum, PanelKind::SpectrumBars,
                                          PanelKind::Spectrogram};
@@ -292,6 +314,21 @@ int run(const std::string& dir) {
             });
             if (!ok) return 1;
         }
+    }
+    {
+        PanelFixture live = panel_fixture_new();
+        MeterEngine live_meter = meter_new(true, 0, kRate);
+        const RigFrame cells = frame;
+        frame.region_size = kTwoRowRegion;
+        frame.screen = kTwoRowRegion + ImVec2(2 * kMargin, 2 * kMargin);
+        const std::vector<StereoFrame> tones = stepped_tones();
+        play_spectrogram(*rig, frame, live, live_meter, tones, tones.size());
+        const bool ok = snapshot("spectrogram-tones", [&] {
+            draw_module(*live.state, PanelKind::Spectrogram, panel_fixture_context(live),
+                        live.waterfall, live.fixed_colormap);
+        });
+        frame = cells;
+        if (!ok) return 1;
     }
     {
         PanelFixture live = panel_fixture_new();

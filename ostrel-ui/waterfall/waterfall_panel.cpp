@@ -29,6 +29,8 @@ constexpr float kZoomPerPoint = 0.004f;
 constexpr float kZoomMin = 1.3f;
 constexpr float kZoomMax = 4.5f;
 constexpr float kLabelTextSize = 10.0f;
+// The plot keeps at least this height before the controls take the rest.
+constexpr float kPlotMinHeight = kFrameMinHeight;
 
 // A small label and its slider, kept on one line of the wrapping row. The
 // slider clamps what is typed into it too (Ctrl+click); a stored value
@@ -36,7 +38,7 @@ constexpr float kLabelTextSize = 10.0f;
 void labelled_slider(FlowRow& row, const char* label, const char* id, float& value, float lo,
                      float hi, Color c) {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    flow_row_next(row, text_size(label, kSmallTextSize).x + spacing + kSliderWidth);
+    if (!flow_row_next(row, text_size(label, kSmallTextSize).x + spacing + kSliderWidth)) return;
     ImGui::AlignTextToFramePadding();
     small_label(label, c);
     ImGui::SameLine();
@@ -45,7 +47,7 @@ void labelled_slider(FlowRow& row, const char* label, const char* id, float& val
 }
 
 void toggle(FlowRow& row, const char* label, bool& flag) {
-    flow_row_next(row, button_width(label));
+    if (!flow_row_next(row, button_width(label))) return;
     if (selectable_button(label, flag)) flag = !flag;
 }
 
@@ -58,8 +60,12 @@ void clear_history(ModulesState& s) {
     s.waterfall_clear = true;
 }
 
+// The controls on as many lines as leave the plot kPlotMinHeight; those
+// that would need more are left out.
 void header_row(ModulesState& s, WaterfallSettings& w, const Theme& theme) {
-    FlowRow row = flow_row_begin();
+    const float bottom =
+        ImGui::GetCursorScreenPos().y + ImGui::GetContentRegionAvail().y - kPlotMinHeight;
+    FlowRow row = flow_row_begin_above(bottom);
     const Color c = theme.plot_label;
     labelled_slider(row, "rotate", "##rotate", w.rotate, -1.0f, 1.0f, c);
     labelled_slider(row, "angle", "##angle", w.angle, 0.0f, 1.0f, c);
@@ -68,8 +74,7 @@ void header_row(ModulesState& s, WaterfallSettings& w, const Theme& theme) {
     toggle(row, "Line", w.line_only);
     toggle(row, "Linear", w.linear);
     toggle(row, "Freeze", w.frozen);
-    flow_row_next(row, button_width("Clear"));
-    if (plain_button("Clear")) clear_history(s);
+    if (flow_row_next(row, button_width("Clear")) && plain_button("Clear")) clear_history(s);
 }
 
 // Dragging orbits; dragging down raises the camera. A press that does not

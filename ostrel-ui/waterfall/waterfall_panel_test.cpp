@@ -2,6 +2,8 @@
 // freeze and clear, the hand-off to the GPU surface and the band label.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -199,6 +201,39 @@ TEST_F(WaterfallPanel, HeaderRowWrapsInANarrowPanel) {
         }
         EXPECT_EQ(lines.size() == 1, c.one_line) << c.width << ": " << lines.size() << " lines";
         EXPECT_NEAR(plot.Max.y, frame.region_pos.y + 320, 0.01f) << c.width;
+    }
+}
+
+// A panel too low for all its controls keeps a plot at least 40 points
+// high and shows the controls that fit above it, in order; the others are
+// left out, not cut.
+TEST_F(WaterfallPanel, LowPanelKeepsItsPlotAndLeavesOutWhatDoesNotFit) {
+    const std::vector<std::string> order = {"rotate", "angle",  "proj",   "Wall",
+                                            "Line",   "Linear", "Freeze", "Clear"};
+    feed_updates(4);
+    struct Case {
+        ImVec2 region;
+        std::size_t shown;  // the first ones of `order`
+    };
+    // The compact layout's panel, two taller ones in one column, and low
+    // ones two and four columns wide.
+    for (const Case& c : {Case{{158, 70}, 1}, Case{{158, 110}, 5}, Case{{158, 302}, 8},
+                          Case{{400, 70}, 6}, Case{{700, 70}, 8}}) {
+        frame.region_size = c.region;
+        draw();
+        const ImRect region(frame.region_pos, frame.region_pos + c.region);
+        const ImRect plot = plot_rect();
+        const std::string where = fmt::format("{}x{}", c.region.x, c.region.y);
+        EXPECT_GE(plot.GetHeight(), 40.0f) << where;
+        EXPECT_NEAR(plot.Max.y, region.Max.y, 0.01f) << where;
+        ASSERT_EQ(callbacks(), 1u) << where;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const LoggedText* t = text(order[i]);
+            EXPECT_EQ(t != nullptr, i < c.shown) << order[i] << " " << where;
+            if (!t) continue;
+            EXPECT_LE(t->rect.Max.x, region.Max.x) << order[i] << " " << where;
+            EXPECT_LE(t->rect.Max.y, plot.Min.y) << order[i] << " " << where;
+        }
     }
 }
 
