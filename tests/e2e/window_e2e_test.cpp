@@ -497,7 +497,8 @@ TEST_F(WindowE2E, ResizedAndExposedBeforeItsFirstFrameItIsPaintedWhole) {
 
 // Stored names in Cyrillic, Greek, Hebrew and CJK show their letters (the
 // theme combo box shows the stored theme name as it is), and a character no
-// face has, here U+1F3B5, shows as one replacement box. The letters stand
+// face has, here U+1F3B5, shows as one replacement box (after the Hebrew
+// letter, as the name begins with a left-to-right one). The letters stand
 // apart so that each one's ink is its own.
 TEST_F(WindowE2E, LettersOfOtherScriptsDrawAndTheRestAsOneBox) {
     struct Case {
@@ -505,7 +506,7 @@ TEST_F(WindowE2E, LettersOfOtherScriptsDrawAndTheRestAsOneBox) {
         int letters;
         bool box_last;
     };
-    const Case cases[] = {{"Ж д Ω", 3, false}, {"ש 中 \xF0\x9F\x8E\xB5", 2, true}};
+    const Case cases[] = {{"Ж д Ω", 3, false}, {"中 ש \xF0\x9F\x8E\xB5", 2, true}};
     int serial = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
