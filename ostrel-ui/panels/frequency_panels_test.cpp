@@ -632,8 +632,8 @@ TEST_F(Spectrogram, TonesKeepTheirColourAtEveryPlotHeight) {
             frame.region_size = ImVec2(480, heights[0].region);
             draw(PanelKind::Spectrogram);
         }
-        const auto row = static_cast<std::size_t>(
-            std::max_element(newest.begin(), newest.end()) - newest.begin());
+        const auto row = static_cast<std::size_t>(std::max_element(newest.begin(), newest.end()) -
+                                                  newest.begin());
         const Color want = ramp_sample(f.theme.heat_ramp, 255, newest[row]);
         for (const Height& h : heights) {
             frame.region_size = ImVec2(480, h.region);
