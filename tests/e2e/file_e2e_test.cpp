@@ -74,6 +74,11 @@ class FileE2E : public ::testing::Test {
         long_ = d / "ten-minutes.wav";
         run_or_fail({"sox", "-D", "-n", "-r", "48000", "-c", "2", "-b", "16", long_.string(),
                      "synth", "600", "pinknoise", "gain", "-20"});
+        // Long enough that its analysis outlasts several text dumps also
+        // while other suites keep the machine busy.
+        forty_ = d / "forty-minutes.wav";
+        run_or_fail({"sox", "-D", "-n", "-r", "48000", "-c", "2", "-b", "16", forty_.string(),
+                     "synth", "2400", "sine", "1000", "gain", "-20"});
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -222,7 +227,7 @@ class FileE2E : public ::testing::Test {
 
     static inline test::TempDir* dir_ = nullptr;
     static inline JackServer* server_ = nullptr;
-    static inline fs::path tone_, latin1_, long_;
+    static inline fs::path tone_, latin1_, long_, forty_;
     static inline int serial_ = 0;
     fs::path home_;
     std::string bus_address_;
@@ -338,9 +343,9 @@ TEST_F(FileE2E, WithoutASessionBusLoadFileSaysSoAndTheProgramRunsOn) {
 }
 
 TEST_F(FileE2E, ClosingTheWindowDuringAnAnalysisEndsWithStatusZero) {
-    close_while("uri " + long_.string(), [](const ScreenTexts& t) {
+    close_while("uri " + forty_.string(), [](const ScreenTexts& t) {
         return row_shows(t, "×") && !row_shows(t, "Load file…") &&
-               !row_shows(t, "choosing file…") && !row_shows(t, "ten-minutes.wav · 10:00");
+               !row_shows(t, "choosing file…") && !row_shows(t, "forty-minutes.wav · 40:00");
     });
 }
 
