@@ -14,4 +14,6 @@ ostrel_test(child_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/child_process_t
 
 # The named JACK server of the benchmarks that feed the real program.
 add_library(ostrel_bench_jack STATIC ${CMAKE_CURRENT_LIST_DIR}/jack_server.cpp)
-target_link_libraries(ostrel_bench_jack PUBLIC ostrel_bench_support PkgConfig::JACK)
+target_link_libraries(ostrel_bench_jack PUBLIC ostrel_bench_support)
+ostrel_test(jack_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jack_server_test.cpp
+  LIBS ostrel_bench_jack)

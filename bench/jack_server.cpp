@@ -1,6 +1,6 @@
 #include "bench/jack_server.hpp"
 
-#include <jack/jack.h>
+#include <signal.h>
 
 #include <chrono>
 #include <thread>
@@ -10,44 +10,52 @@
 namespace ostrel::bench {
 namespace {
 
-// Generous: a loaded machine may take long to start the server.
-constexpr std::chrono::seconds kStart{60};
+constexpr std::chrono::milliseconds kPoll{50};
 
-void quiet(const char*) {}
+enum class Probe { Accepted, Refused, TimedOut };
 
-bool accepts_a_client(const std::string& name) {
-    jack_status_t status;
-    const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-    jack_client_t* probe = jack_client_open("ostrel-bench-probe", options, &status, name.c_str());
-    if (probe) jack_client_close(probe);
-    return probe != nullptr;
+// Asks in a child process, which can be ended however its JACK client open
+// blocks (a stale server registry in a shared /dev/shm can hold it for good).
+Probe probe(const std::string& name, std::chrono::steady_clock::time_point deadline) {
+    auto pid = spawn_program({"jack_lsp", "-s", name}, environment_with({"JACK_NO_START_SERVER=1"}),
+                             "/dev/null", "/dev/null");
+    if (!pid) return Probe::Refused;
+    while (true) {
+        if (const std::optional<int> status = ended(pid.value()))
+            return exited_cleanly(*status) ? Probe::Accepted : Probe::Refused;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid.value(), SIGKILL);
+            wait_for(pid.value());
+            return Probe::TimedOut;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
 }
 
 }  // namespace
 
 Result<pid_t, std::string> start_jack_server(const std::string& name,
                                              const std::vector<std::string>& launcher,
-                                             const std::string& log) {
+                                             const std::string& log, std::chrono::seconds limit) {
     std::vector<std::string> argv = launcher;
     argv.insert(argv.end(), {"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
     auto pid = spawn_program(argv, environment_with({}), log, log + ".out");
     if (!pid) return Err{pid.error()};
-    jack_set_error_function(&quiet);
-    jack_set_info_function(&quiet);
-    const auto deadline = std::chrono::steady_clock::now() + kStart;
-    while (!accepts_a_client(name)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Probe answer;
+    while ((answer = probe(name, deadline)) == Probe::Refused) {
         const std::optional<int> early = ended(pid.value());
-        if (early || std::chrono::steady_clock::now() > deadline) {
-            const int status = early ? *early : terminate(pid.value());
-            const std::string what =
-                early ? "ended before it accepted a client"
-                      : "accepted no client within " + std::to_string(kStart.count()) + " s";
-            return Err{"the JACK server \"" + name + "\" " + what + " (" +
-                       describe_wait_status(status) + "); its standard error:\n" + file_tail(log)};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (early || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(kPoll);
     }
-    return pid.value();
+    if (answer == Probe::Accepted) return pid.value();
+    const std::optional<int> early = ended(pid.value());
+    const int status = early ? *early : terminate(pid.value());
+    const std::string what =
+        early ? "ended before it accepted a client"
+              : "accepted no client within " + std::to_string(limit.count()) + " s";
+    return Err{"the JACK server \"" + name + "\" " + what + " (" + describe_wait_status(status) +
+               "); its standard error:\n" + file_tail(log)};
 }
 
 }  // namespace ostrel::bench

@@ -94,10 +94,13 @@ Result<Unit, std::string> JackBackend::run(BlockHandler& handler) {
         jack_deactivate(client_);
         return Unit{};
     }
-    // A client whose server is gone is only fit to be closed, from a thread
-    // other than the library's own; closing ends its process thread first.
-    set_activity("closing the JACK client");
-    jack_client_close(client_);
+    // The client's process thread is ended, so nothing calls into this
+    // backend again, but the client is left open: closing it cancels the
+    // library's notification thread, which may still be handling the dying
+    // server's last messages, and a lock it held then stays taken for good.
+    // No other client is opened in this process after this.
+    set_activity("stopping the JACK client's process thread");
+    jack_deactivate(client_);
     client_ = nullptr;
     return Err{std::string("the JACK server stopped")};
 }

@@ -2,7 +2,8 @@
 // The JACK backend: one JACK client with ports for the chosen layout (the
 // auxiliary inputs as their own ports), run by the server's process thread,
 // passing on the server's transport. Never starts a server. When the server
-// goes away, `run` closes the client and says so; nothing uses it after that.
+// goes away, `run` ends the client's process thread and says so; the client
+// is then left open and unused until the process ends.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
