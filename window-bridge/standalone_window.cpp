@@ -12,6 +12,7 @@
 #include "common/saturate.hpp"
 #include "framework/editor_window_state.hpp"
 #include "framework/logger.hpp"
+#include "window-bridge/button_position.hpp"
 #include "window-bridge/desktop_scale.hpp"
 #include "window-bridge/display_loss.hpp"
 #include "window-bridge/sdl_window.hpp"
@@ -45,13 +46,20 @@ int pixels(std::uint32_t logical, float scale) {
     return std::max(1, saturating_round<int>(double(logical) * scale));
 }
 
+// What the window's events are followed for as they are polled.
+struct Followers {
+    WindowSight sight;
+    ButtonPosition buttons;
+};
+
 // Collects what arrived before the next tick (waiting at most until then).
-// System events are followed for the window's sight as they come and not
-// kept: their messages last only until the next poll.
-std::vector<SDL_Event> next_events(Clock::time_point tick, WindowSight& sight) {
+// System events are followed as they come and not kept: their messages last
+// only until the next poll.
+std::vector<SDL_Event> next_events(Clock::time_point tick, Followers& f) {
     std::vector<SDL_Event> batch;
-    auto take = [&](const SDL_Event& e) {
-        window_sight_follow(sight, e);
+    auto take = [&](SDL_Event& e) {
+        window_sight_follow(f.sight, e);
+        button_position_follow(f.buttons, e);
         if (e.type != SDL_SYSWMEVENT) batch.push_back(e);
     };
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(tick - Clock::now());
@@ -96,12 +104,12 @@ void run_events(SDL_Window* window, const fw::StopRequest& stop) {
     handle_event(*w->editor, WinResized{ImVec2(width / scale, height / scale), std::uint32_t(width),
                                         std::uint32_t(height), scale});
     const Clock::duration interval = tick_interval(window);
-    WindowSight sight = window_sight_watch(window);
+    Followers followers{window_sight_watch(window), button_position_watch(window)};
     Clock::time_point tick = Clock::now();
     bool closed = false;
     while (!closed && !stop.stopping()) {
-        const std::vector<SDL_Event> batch = next_events(tick, sight);
-        set_window_visible(*w->editor, window_seen(sight));
+        const std::vector<SDL_Event> batch = next_events(tick, followers);
+        set_window_visible(*w->editor, window_seen(followers.sight));
         closed = std::any_of(batch.begin(), batch.end(),
                              [](const SDL_Event& e) { return e.type == SDL_QUIT; });
         for (const WindowEvent& e : translate_sdl_events(batch, scale)) {

@@ -149,17 +149,8 @@ int pixels_changed(const Screenshot& a, const Screenshot& b, const PixelRect& r)
 
 float area(const PixelRect& r) { return (r.x1 - r.x0) * (r.y1 - r.y0); }
 
-// xdotool's "mousemove --sync" waits for ever when the pointer is there
-// already, as it is on a button clicked a second time; without --sync the
-// press can reach the program before the move.
 bool click_on(const ScreenText* t) {
-    if (!t) return false;
-    const std::string x = std::to_string(int(t->rect.cx())), y = std::to_string(int(t->rect.cy()));
-    const ToolRun at = run_tool({"xdotool", "getmouselocation"});
-    const bool there = at.status == 0 && at.output.starts_with("x:" + x + " y:" + y + " ");
-    std::vector<std::string> argv{"xdotool", "mousemove", "--sync", x, y, "click", "1"};
-    if (there) argv.erase(argv.begin() + 1, argv.begin() + 5);
-    return run_tool(argv).status == 0;
+    return t && pointer_click(int(t->rect.cx()), int(t->rect.cy()));
 }
 
 enum class Wheel { Up = 4, Down = 5 };  // X's pointer buttons

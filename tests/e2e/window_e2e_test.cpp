@@ -214,7 +214,7 @@ void click(Display* d, Window w, int x, int y) {
     int rx = 0, ry = 0;
     Window child = 0;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rx, &ry, &child);
-    run("xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click 1");
+    ostrel::e2e::pointer_click(rx, ry);
 }
 
 class WindowE2E : public ::testing::Test {
@@ -493,6 +493,39 @@ TEST_F(WindowE2E, ResizedAndExposedBeforeItsFirstFrameItIsPaintedWhole) {
     EXPECT_TRUE(whole) << "black " << black.value_or("") << " (held "
                        << (before_first_frame ? "before" : "after") << " the first frame)\n"
                        << ostrel::test::read_text(app.stderr_path);
+}
+
+// The pointer rests where the window opens; the window is then moved so
+// that "A+" lies under the pointer, which does not move: a click there, with
+// no motion before it, zooms in. X sends no motion for a window moving under
+// a resting pointer.
+TEST_F(WindowE2E, AClickUnderAPointerThatRestedAsTheWindowMovedLands) {
+    constexpr int kRestX = 700, kRestY = 600;  // inside the window as it opens, centred
+    ASSERT_TRUE(ostrel::e2e::pointer_move(kRestX, kRestY));
+    const fs::path dump =
+        fs::temp_directory_path() / ("ostrel-window-e2e-rest-" + std::to_string(getpid()) + ".txt");
+    fs::remove(dump);
+    app = start_app("rest", {"OSTREL_TEXT_DUMP=" + dump.string()});
+    ASSERT_GT(app.pid, 0);
+    const auto w = find_window(display, "Ostrel", 30s);
+    ASSERT_TRUE(w) << ostrel::test::read_text(app.stderr_path);
+    std::optional<ostrel::e2e::ScreenTexts> texts;
+    ASSERT_TRUE(wait_until("\"A+\" and \"100%\" in the dump", 30s, [&] {
+        texts = ostrel::e2e::read_screen_texts(dump);
+        return texts && texts->find("A+") && texts->find("100%");
+    }));
+    const auto* plus = texts->find("A+");
+    XMoveWindow(display, *w, kRestX - int(plus->rect.cx()),
+                kRestY - int((plus->rect.y0 + plus->rect.y1) / 2));
+    XSync(display, False);
+    ASSERT_TRUE(ostrel::e2e::dumps_pass(dump, 3));
+    run("xdotool click 1");
+    const bool zoomed = wait_until("\"110%\" in the dump", 20s, [&] {
+        const auto t = ostrel::e2e::read_screen_texts(dump);
+        return t && t->find("110%");
+    });
+    fs::remove(dump);
+    EXPECT_TRUE(zoomed) << "the click on \"A+\" did not land";
 }
 
 // Stored names in Cyrillic, Greek, Hebrew and CJK show their letters (the

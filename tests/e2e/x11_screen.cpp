@@ -142,22 +142,39 @@ std::optional<Screenshot> X11Screen::capture(unsigned long window, const std::st
     return shot;
 }
 
-bool pointer_move(int x, int y) { return xdotool({"mousemove", "--sync", n(x), n(y)}); }
+namespace {
 
-bool pointer_click(int x, int y) {
-    return xdotool({"mousemove", "--sync", n(x), n(y), "click", "1"});
+// xdotool's "mousemove --sync" waits, up to 15 s, for the pointer to leave
+// where it was, so a move to where it already rests must go without --sync:
+// the click after it came late, or never once the tool was cut off.
+std::vector<std::string> move_to(int x, int y) {
+    const ToolRun at = run_tool({"xdotool", "getmouselocation"});
+    if (at.status == 0 && at.output.starts_with("x:" + n(x) + " y:" + n(y) + " ")) return {};
+    return {"mousemove", "--sync", n(x), n(y)};
 }
+
+std::vector<std::string> then(std::vector<std::string> first, std::vector<std::string> next) {
+    first.insert(first.end(), next.begin(), next.end());
+    return first;
+}
+
+}  // namespace
+
+bool pointer_move(int x, int y) {
+    const auto move = move_to(x, y);
+    return move.empty() || xdotool(move);
+}
+
+bool pointer_click(int x, int y) { return xdotool(then(move_to(x, y), {"click", "1"})); }
 
 bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, int step_ms,
                   const std::function<bool()>& settled) {
-    if (!xdotool({"mousemove", "--sync", n(from.first), n(from.second), "mousedown", "1"}))
-        return false;
+    if (!xdotool(then(move_to(from.first, from.second), {"mousedown", "1"}))) return false;
     bool ok = !settled || settled();
     for (int i = 1; i <= steps && ok; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
-        const int x = from.first + (to.first - from.first) * i / steps;
-        const int y = from.second + (to.second - from.second) * i / steps;
-        ok = xdotool({"mousemove", "--sync", n(x), n(y)});
+        ok = pointer_move(from.first + (to.first - from.first) * i / steps,
+                          from.second + (to.second - from.second) * i / steps);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
     ok = ok && (!settled || settled());
@@ -165,8 +182,8 @@ bool pointer_drag(std::pair<int, int> from, std::pair<int, int> to, int steps, i
 }
 
 bool pointer_wheel(int x, int y, int clicks, int step_ms) {
-    return xdotool({"mousemove", "--sync", n(x), n(y), "click", "--repeat", n(clicks), "--delay",
-                    n(step_ms), "5"});
+    return xdotool(
+        then(move_to(x, y), {"click", "--repeat", n(clicks), "--delay", n(step_ms), "5"}));
 }
 
 // Keys 60 ms apart, so that a program that draws slowly still sees each.
