@@ -10,6 +10,7 @@
 
 #include "common/saturate.hpp"
 #include "ostrel-ui/look/visual_order.hpp"
+#include "ostrel-ui/panels/reading_text.hpp"
 #include "report-export/card_verdict.hpp"
 #include "report-export/xml_escape.hpp"
 
@@ -45,10 +46,10 @@ std::string user_text(std::string_view text) { return xml_escape(bidi_isolate(te
 // The radius of a level in dB: -60 and below on 52, 0 on 245.
 double radius(double v) { return 52 + 193 * std::clamp((v + 60) / 60, 0.0, 1.0); }
 
-// The number with one decimal and its unit, "—" and the unit when it is not
-// finite.
+// The reading as the window shows it, with its unit: "—" and the unit when
+// it is not finite.
 std::string tile_value(double v, std::string_view unit) {
-    return fmt::format("{}{}", std::isfinite(v) ? tenth(v) : std::string("—"), unit);
+    return fmt::format("{}{}", reading_text(v), unit);
 }
 
 // MP3 · 44.1 kHz · 2 ch · 3:25 · 320 kbps
@@ -198,7 +199,7 @@ void append_plot(std::string& out, const FileAnalysis& a, const CardStyle& s) {
 void append_ending(std::string& out, const FileAnalysis& a, const CardStyle& s) {
     append(out,
            R"(<text x="585" y="304" fill="{}" font-size="30" {} text-anchor="middle">{}</text>)",
-           s.accent, kMono, std::isfinite(a.integrated) ? tenth(a.integrated) : std::string("—"));
+           s.accent, kMono, reading_text(a.integrated));
     append(
         out,
         R"(<text x="585" y="324" fill="{}" font-size="10" {} text-anchor="middle" letter-spacing="2">LUFS INT</text>)",

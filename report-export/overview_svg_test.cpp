@@ -158,6 +158,17 @@ TEST(OverviewSvg, SilenceShowsDashesAndIsGoodToGo) {
     EXPECT_EQ(build_overview_svg(a, spotify()), kExpected);
 }
 
+// The card reads as the window does: a level that rounds to zero has no
+// minus sign.
+TEST(OverviewSvg, ReadingsThatRoundToZeroHaveNoSign) {
+    const FileAnalysis a = card_track("Hot.wav", {"PCM", 48000, 2, 9.5},
+                                      {-0.04, 0, -0.04f, -0.04f, -3.0f, 3.0f, -0.0f});
+    const std::string svg = build_overview_svg(a, spotify());
+    EXPECT_EQ(svg.find("-0.0"), std::string::npos) << svg;
+    for (const char* tile : {">0.0 LUFS<", ">0.0 dBTP<", ">0.0 dBFS<", ">0.0 dB<"})
+        EXPECT_NE(svg.find(tile), std::string::npos) << tile;
+}
+
 // Only the true peak is judged (the loud integrated value is not), only the
 // dashed true-peak ring is drawn, and a peak 0.1 over the ceiling in 32-bit
 // floats is neither red nor a deviation.
