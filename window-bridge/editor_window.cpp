@@ -405,7 +405,10 @@ EventStatus handle_event(EditorWindow& w, const WindowEvent& event) {
         if (!e->gained) set_modifiers(w, {});
         return EventStatus::Handled;
     }
-    if (std::holds_alternative<WinExposed>(event)) w.next_repaint = w.now();
+    if (std::holds_alternative<WinExposed>(event)) {
+        window_renderer_pixels_lost(*w.renderer);
+        w.next_repaint = w.now();
+    }
     return EventStatus::Handled;
 }
 
@@ -460,7 +463,9 @@ void set_window_visible(EditorWindow& w, bool visible) {
     w.visible = visible;
     log()->debug(visible ? "the window shows again: painting"
                          : "nobody sees the window: not painting");
-    if (visible) w.next_repaint = w.now();
+    if (!visible) return;
+    window_renderer_pixels_lost(*w.renderer);
+    w.next_repaint = w.now();
 }
 
 }  // namespace ostrel

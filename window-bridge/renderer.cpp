@@ -86,6 +86,11 @@ Result<EGLSurface, std::string> make_surface(WindowRenderer& r) {
     EGLNativeWindowType native = x->window;
     const EGLSurface s = eglCreateWindowSurface(r.display, r.config, native, nullptr);
     if (s == EGL_NO_SURFACE) return Err{egl_error_text("eglCreateWindowSurface")};
+    EGLint behaviour = EGL_BUFFER_DESTROYED;
+    r.preserved = r.options.partial_repaint &&
+                  eglSurfaceAttrib(r.display, s, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+                  eglQuerySurface(r.display, s, EGL_SWAP_BEHAVIOR, &behaviour) &&
+                  behaviour == EGL_BUFFER_PRESERVED;
     return s;
 }
 
@@ -317,8 +322,9 @@ void run_plan(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
     }
 }
 
-void paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
-                 std::array<float, 4> clear, std::uint32_t w, std::uint32_t h, float ppp) {
+// Returns what it painted.
+FrameDamage paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out,
+                        std::array<float, 4> clear, std::uint32_t w, std::uint32_t h, float ppp) {
     FrameLook look{w,
                    h,
                    ppp,
@@ -335,6 +341,7 @@ void paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutput& out
     if (!damage.full) ++r.frames_painted_in_part;
     upload(r, dd, plan.indices);
     run_plan(r, dd, out, plan, w, h, ppp);
+    return damage;
 }
 
 // A frame past the GL's limits is cut to them: its top left part is
@@ -362,23 +369,44 @@ void copy_frame(GLuint from, GLuint to, std::uint32_t width, std::uint32_t heigh
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
+// The damaged rectangles only, top-left origin as the damage has them.
+void copy_rects(GLuint from, const std::vector<PixelRect>& rects, std::uint32_t height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (const PixelRect& c : rects) {
+        const GLint y0 = static_cast<GLint>(height) - (c.y + c.height);
+        glBlitFramebuffer(c.x, y0, c.x + c.width, y0 + c.height, c.x, y0, c.x + c.width,
+                          y0 + c.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4> clear,
-                 std::uint32_t width, std::uint32_t height, float pixels_per_point) {
+                 std::uint32_t width, std::uint32_t height, float pixels_per_point,
+                 bool copy_whole) {
     const ImDrawData* dd = out.draw_data;
     const GLuint paint_fb = paint_framebuffer(r), final_fb = final_framebuffer(r);
     glBindFramebuffer(GL_FRAMEBUFFER, paint_fb);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    FrameDamage painted;
     if (dd && dd->CmdListsCount > 0 && width > 0 && height > 0) {
-        paint_lists(r, *dd, out, clear, width, height, pixels_per_point);
+        painted = paint_lists(r, *dd, out, clear, width, height, pixels_per_point);
     } else {
         glClear(GL_COLOR_BUFFER_BIT |
                 (r.options.depth_stencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
         damage_forget(r.damage);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (paint_fb != final_fb) copy_frame(paint_fb, final_fb, width, height);
+    if (paint_fb == final_fb) return;
+    // The window surface holds the last frame: what is unchanged is there.
+    if (final_fb == 0 && !r.msaa_target && r.preserved && !copy_whole && !painted.full) {
+        copy_rects(paint_fb, painted.rects, height);
+        ++r.frames_copied_in_part;
+    } else {
+        copy_frame(paint_fb, final_fb, width, height);
+    }
 }
 
 // What paint callbacks build their drawing from, stored before their
@@ -502,8 +530,14 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return Err{egl_error_text("eglBindAPI")};
     const bool window = std::holds_alternative<X11Handles>(target);
+    // A surface that keeps its pixels across swaps lets a frame copy only
+    // what changed onto it; any window surface will do otherwise.
     auto config =
         choose_config(r->display, window ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, options.depth_stencil);
+    if (window && options.partial_repaint)
+        if (auto kept = choose_config(r->display, EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT,
+                                      options.depth_stencil))
+            config = kept;
     if (!config) return Err{config.error()};
     r->config = config.value();
     const EGLint ctx_attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
@@ -594,7 +628,10 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
         return;
     }
 
-    paint_frame(r, out, clear, width, height, pixels_per_point);
+    const std::pair<std::uint32_t, std::uint32_t> painted{width, height};
+    const bool copy_whole =
+        std::exchange(r.copy_whole, false) || r.paint_again || r.painted_size != painted;
+    paint_frame(r, out, clear, width, height, pixels_per_point, copy_whole);
     apply_frees(r, out.textures.free);
     if (r.surface != EGL_NO_SURFACE && !eglSwapBuffers(r.display, r.surface)) {
         const EGLint e = eglGetError();
@@ -602,7 +639,6 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
             r.surface_lost = true;
         }
     }
-    const std::pair<std::uint32_t, std::uint32_t> painted{width, height};
     r.paint_again = r.surface != EGL_NO_SURFACE && r.painted_size != painted;
     r.painted_size = painted;
     ++r.frames_painted;
@@ -622,6 +658,8 @@ void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& se
     make_current(r);
     for (const TextureSet& s : sets) apply_texture_set(r, s);
 }
+
+void window_renderer_pixels_lost(WindowRenderer& r) { r.copy_whole = true; }
 
 std::uint32_t window_renderer_max_size(const WindowRenderer& r) { return r.max_size; }
 

@@ -3,9 +3,11 @@
 // X11 window, or into an offscreen framebuffer when there is no window
 // (tests and benchmarks, on a surfaceless display). A window's frame is
 // painted into a colour target of the renderer's own, which keeps its pixels
-// from one frame to the next, and then copied whole onto the window surface:
-// the surface's own pixels are never relied on, as the window system and the
-// driver may drop them at any resize, Expose or reallocation.
+// from one frame to the next, and then copied onto the window surface. The
+// copy is whole after anything that may have cost the surface its pixels (a
+// new surface, a new size and the frame after it, an Expose, the window
+// shown again), and whole every frame where EGL does not promise to keep a
+// surface's pixels across swaps; else only the tiles that changed.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -113,8 +115,15 @@ struct WindowRenderer {
     // frame on a surface or at a new size may land in a buffer of the size
     // before. The frame after it is drawn after a swap, at the true size.
     bool paint_again = false;
+    // The window surface keeps its pixels across swaps (EGL_BUFFER_PRESERVED
+    // took), so the frame's unchanged tiles need not be copied onto it.
+    bool preserved = false;
+    // The next frame is copied onto the window whole: its surface may hold
+    // none of the last one.
+    bool copy_whole = true;
     std::uint64_t frames_painted = 0;
     std::uint64_t frames_painted_in_part = 0;  // of those, the ones that left tiles as they were
+    std::uint64_t frames_copied_in_part = 0;   // onto the window, only the tiles that changed
 
     WindowRenderer() = default;
     WindowRenderer(const WindowRenderer&) = delete;
@@ -139,6 +148,10 @@ void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, s
 
 // Texture updates outside a painted frame, applied in order.
 void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& sets);
+
+// The window's pixels are gone (an Expose, the window shown again): the next
+// painted frame is copied onto it whole.
+void window_renderer_pixels_lost(WindowRenderer& r);
 
 // The largest window size the renderer can paint, in physical pixels.
 std::uint32_t window_renderer_max_size(const WindowRenderer& r);

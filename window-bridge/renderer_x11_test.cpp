@@ -96,14 +96,20 @@ TEST(RendererX11, WindowKeepsItsPixelsSoAFrameIsPaintedInPart) {
             window_renderer_render(renderer, {0, 0, 0, 1}, kW, kH, 1.0f, std::move(out.frame));
             XSync(d, False);
         };
+        // The second frame is still copied whole (the first on a surface
+        // may have missed it); the third, on a surface that keeps its
+        // pixels, copies only the tiles that changed.
         frame(8);
         frame(60);
-        EXPECT_EQ(renderer.frames_painted_in_part, 1u);
+        frame(66);
+        EXPECT_EQ(renderer.frames_painted_in_part, 2u);
+        EXPECT_EQ(renderer.frames_copied_in_part, renderer.preserved ? 1u : 0u);
         XImage* image = XGetImage(d, w, 0, 0, kW, kH, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(XGetPixel(image, 110, 16) & 0xffffff, 0x00ff00u);  // kept from the first frame
-        EXPECT_EQ(XGetPixel(image, 16, 68) & 0xffffff, 0xff0000u);   // moved
-        EXPECT_EQ(XGetPixel(image, 16, 16) & 0xffffff, 0x808080u);   // where it was
+        EXPECT_EQ(XGetPixel(image, 16, 78) & 0xffffff, 0xff0000u);   // moved
+        for (const int y : {16, 62})                                 // where it was
+            EXPECT_EQ(XGetPixel(image, 16, y) & 0xffffff, 0x808080u) << y;
         XDestroyImage(image);
         ui_context_free(ctx);
     }
