@@ -1,6 +1,8 @@
 // Xlib's macros clash with ordinary names, so Xlib comes last.
 #include "window-bridge/button_position.hpp"
 
+#include "window-bridge/sdl_window.hpp"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
@@ -13,12 +15,11 @@ bool makes_a_button_event(const XButtonEvent& b) { return b.button < 4 || b.butt
 }  // namespace
 
 ButtonPosition button_position_watch(SDL_Window* window) {
-    ButtonPosition p;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return p;
+    const auto x = sdl_x11_handles(window);
+    if (!x) return {};
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    p.x_window = info.info.x11.window;
+    ButtonPosition p;
+    p.x_window = x.value().window;
     return p;
 }
 

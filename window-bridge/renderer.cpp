@@ -359,26 +359,18 @@ void clamp_to_limit(const WindowRenderer& r, ImDrawData& dd, std::uint32_t& widt
     }
 }
 
-// Copies a frame from the target it was painted in to the one it ends up
-// in: the multisampled target resolved, or the canvas onto the window.
-void copy_frame(GLuint from, GLuint to, std::uint32_t width, std::uint32_t height) {
+// Copies rectangles of a frame (top-left origin, as the damage has them)
+// from the target it was painted in to the one it ends up in: the
+// multisampled target resolved, or the canvas onto the window.
+void copy_rects(GLuint from, GLuint to, const std::vector<PixelRect>& rects, std::uint32_t height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, to);
-}
-
-// The damaged rectangles only, top-left origin as the damage has them.
-void copy_rects(GLuint from, const std::vector<PixelRect>& rects, std::uint32_t height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     for (const PixelRect& c : rects) {
         const GLint y0 = static_cast<GLint>(height) - (c.y + c.height);
         glBlitFramebuffer(c.x, y0, c.x + c.width, y0 + c.height, c.x, y0, c.x + c.width,
                           y0 + c.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
 void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4> clear,
@@ -402,10 +394,12 @@ void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4>
     if (paint_fb == final_fb) return;
     // The window surface holds the last frame: what is unchanged is there.
     if (final_fb == 0 && !r.msaa_target && r.preserved && !copy_whole && !painted.full) {
-        copy_rects(paint_fb, painted.rects, height);
+        copy_rects(paint_fb, final_fb, painted.rects, height);
         ++r.frames_copied_in_part;
     } else {
-        copy_frame(paint_fb, final_fb, width, height);
+        const PixelRect whole{0, 0, static_cast<std::int32_t>(width),
+                              static_cast<std::int32_t>(height)};
+        copy_rects(paint_fb, final_fb, {whole}, height);
     }
 }
 
