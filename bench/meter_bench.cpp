@@ -1,7 +1,8 @@
 // Throughput of the stereo meter against libebur128 on the same audio, fed
 // in blocks as the audio callback feeds it, on each instruction set this CPU
-// runs; the meter after a fade to digital silence; and the spectrum
-// analyser. The last line is the meter's throughput ratio against
+// runs; the meter after a fade to digital silence; the meter after one
+// huge sample, whose block lands far above the rest in the loudness
+// histogram; and the spectrum analyser. The last line is the meter's throughput ratio against
 // libebur128 on the path the program takes here. A run whose loudness is not
 // finite, or whose reference fails, prints no figure.
 #include <benchmark/benchmark.h>
@@ -80,6 +81,23 @@ void BM_meter_noise(benchmark::State& state, ostrel::SimdPath path) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kNoiseFrames));
 }
 
+// The noise with one finite sample of 1e30 first: the histograms then hold a
+// bin some 60 000 bins above the noise's for the whole run.
+void BM_meter_noise_after_a_huge_sample(benchmark::State& state) {
+    const Noise& audio = noise();
+    std::vector<float> left = audio.left;
+    left[0] = 1e30f;
+    ostrel::MeterEngine m = ostrel::meter_new(true, 0, kRate);
+    for (auto _ : state) {
+        ostrel::meter_reset(m, kRate);
+        feed(m, left, audio.right);
+        benchmark::DoNotOptimize(m.loudness.integrated);
+    }
+    if (!std::isfinite(m.loudness.integrated))
+        state.SkipWithError("the integrated loudness after a huge sample is not finite");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kNoiseFrames));
+}
+
 void BM_ebur128_noise(benchmark::State& state) {
     const Noise& audio = noise();
     const int mode = EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA |
@@ -150,6 +168,7 @@ void BM_spectrum_three_computes(benchmark::State& state) {
 
 BENCHMARK(BM_ebur128_noise)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_meter_after_fade_to_silence)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_meter_noise_after_a_huge_sample)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_spectrum_three_computes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -173,6 +192,9 @@ int main(int argc, char** argv) {
     if (measured(rates, meter(cpu)) && measured(rates, "BM_meter_after_fade_to_silence"))
         std::printf("meter time per frame, silence after a fade vs noise: %.2f\n",
                     rates.at(meter(cpu)) / rates.at("BM_meter_after_fade_to_silence"));
+    if (measured(rates, meter(cpu)) && measured(rates, "BM_meter_noise_after_a_huge_sample"))
+        std::printf("meter time per frame, noise after one sample of 1e30 vs noise: %.2f\n",
+                    rates.at(meter(cpu)) / rates.at("BM_meter_noise_after_a_huge_sample"));
     // The CPU's own path last: it is the one the program runs here.
     for (const SimdPath p : paths) {
         if (!measured(rates, meter(p)) || !measured(rates, "BM_ebur128_noise")) continue;

@@ -55,89 +55,117 @@ void bin_span_take(BinSpan& b, std::size_t k) noexcept {
 // Zeroes the filled bins only: the rest are zero already, and the whole
 // histogram is megabytes, too much to touch on the audio thread.
 void clear_bins(std::vector<std::uint64_t>& counts, std::vector<double>& energy,
-                BinSpan& bins) noexcept {
+                std::vector<std::uint64_t>& groups, BinSpan& bins) noexcept {
     if (bins.low < bins.high) {
         const auto low = static_cast<std::ptrdiff_t>(bins.low);
         const auto high = static_cast<std::ptrdiff_t>(bins.high);
         std::fill(counts.begin() + low, counts.begin() + high, 0);
         std::fill(energy.begin() + low, energy.begin() + high, 0.0);
+        const auto group_low = static_cast<std::ptrdiff_t>(bins.low / kBinsPerGroup);
+        const auto group_high = static_cast<std::ptrdiff_t>((bins.high - 1) / kBinsPerGroup + 1);
+        std::fill(groups.begin() + group_low, groups.begin() + group_high, 0);
     }
     bins = BinSpan{};
 }
 
+void count_into(std::vector<std::uint64_t>& counts, std::vector<double>& energy,
+                std::vector<std::uint64_t>& groups, BinSpan& bins, std::size_t k,
+                double e) noexcept {
+    counts[k] += 1;
+    energy[k] += e;
+    groups[k / kBinsPerGroup] += 1;
+    bin_span_take(bins, k);
+}
+
 void histogram_record(Histogram& h, double short_term, double p_s, bool gating_ready,
                       double momentary, double p_m) noexcept {
-    if (p_s > 0 && short_term > kAbsoluteGate) {
-        const std::size_t k = loudness_bin(short_term);
-        h.short_term_counts[k] += 1;
-        h.short_term_energy[k] += std::pow(10.0, short_term / 10);
-        bin_span_take(h.short_term_bins, k);
-    }
-    if (gating_ready && momentary > kAbsoluteGate) {
-        const std::size_t k = loudness_bin(momentary);
-        h.momentary_counts[k] += 1;
-        h.momentary_energy[k] += p_m;
-        bin_span_take(h.momentary_bins, k);
+    if (p_s > 0 && short_term > kAbsoluteGate)
+        count_into(h.short_term_counts, h.short_term_energy, h.short_term_groups, h.short_term_bins,
+                   loudness_bin(short_term), std::pow(10.0, short_term / 10));
+    if (gating_ready && momentary > kAbsoluteGate)
+        count_into(h.momentary_counts, h.momentary_energy, h.momentary_groups, h.momentary_bins,
+                   loudness_bin(momentary), p_m);
+}
+
+// Calls visit(j) for each bin j in `span` whose count is not 0, ascending,
+// until visit returns false. Empty groups are passed over whole.
+template <class Visit>
+void for_each_filled_bin(const std::vector<std::uint64_t>& counts,
+                         const std::vector<std::uint64_t>& groups, BinSpan span,
+                         Visit visit) noexcept {
+    for (std::size_t g = span.low / kBinsPerGroup; g * kBinsPerGroup < span.high; ++g) {
+        if (groups[g] == 0) continue;
+        const std::size_t end = std::min(span.high, (g + 1) * kBinsPerGroup);
+        for (std::size_t j = std::max(span.low, g * kBinsPerGroup); j < end; ++j)
+            if (counts[j] != 0 && !visit(j)) return;
     }
 }
 
-double histogram_integrated(const Histogram& h) noexcept {
+// Count and energy of the filled bins of `span` that `keep` accepts, summed
+// in ascending bin order.
+template <class Keep>
+std::pair<std::uint64_t, double> filled_sums(const std::vector<std::uint64_t>& counts,
+                                             const std::vector<double>& energy,
+                                             const std::vector<std::uint64_t>& groups, BinSpan span,
+                                             Keep keep) noexcept {
     std::uint64_t n = 0;
     double e = 0;
-    const BinSpan bins = h.momentary_bins;
-    for (std::size_t j = bins.low; j < bins.high; ++j) {
-        if (h.momentary_counts[j] == 0) continue;
-        n += h.momentary_counts[j];
-        e += h.momentary_energy[j];
-    }
+    for_each_filled_bin(counts, groups, span, [&](std::size_t j) {
+        if (keep(j)) {
+            n += counts[j];
+            e += energy[j];
+        }
+        return true;
+    });
+    return {n, e};
+}
+
+double histogram_integrated(const Histogram& h) noexcept {
+    const auto all = [](std::size_t) { return true; };
+    const auto [n, e] = filled_sums(h.momentary_counts, h.momentary_energy, h.momentary_groups,
+                                    h.momentary_bins, all);
     if (n == 0) return kNegInf;
-    const double mean = e / static_cast<double>(n);
-    const double gate = loudness_of_power(mean) - 10;
-    std::uint64_t n2 = 0;
-    double e2 = 0;
-    for (std::size_t j = bins.low; j < bins.high; ++j) {
-        if (h.momentary_counts[j] == 0 || !(loudness_bin_centre(j) > gate)) continue;
-        n2 += h.momentary_counts[j];
-        e2 += h.momentary_energy[j];
-    }
+    const double gate = loudness_of_power(e / static_cast<double>(n)) - 10;
+    const auto above_gate = [gate](std::size_t j) { return loudness_bin_centre(j) > gate; };
+    const auto [n2, e2] = filled_sums(h.momentary_counts, h.momentary_energy, h.momentary_groups,
+                                      h.momentary_bins, above_gate);
     if (n2 == 0) return kNegInf;
     return loudness_of_power(e2 / static_cast<double>(n2));
 }
 
-// Centre of the bin holding rank k (0-based) when counting from bin `low`
-// through the filled bins; the last filled bin's when k is not below their
-// count.
-double histogram_rank_value(const std::vector<std::uint64_t>& counts, std::size_t low,
-                            std::size_t high, std::uint64_t k) noexcept {
+// Centre of the bin holding rank k (0-based) when counting through the
+// filled bins of `span`; the last bin's when k is not below their count.
+double histogram_rank_value(const Histogram& h, BinSpan span, std::uint64_t k) noexcept {
+    const auto& counts = h.short_term_counts;
     std::uint64_t running = 0;
-    for (std::size_t b = low; b < high; ++b) {
-        running += counts[b];
-        if (running > k) return loudness_bin_centre(b);
-    }
-    return loudness_bin_centre(high - 1);
+    double value = loudness_bin_centre(span.high - 1);
+    for_each_filled_bin(counts, h.short_term_groups, span, [&](std::size_t j) {
+        running += counts[j];
+        if (running <= k) return true;
+        value = loudness_bin_centre(j);
+        return false;
+    });
+    return value;
 }
 
 double histogram_range(const Histogram& h) noexcept {
     const auto& counts = h.short_term_counts;
-    std::uint64_t n = 0;
-    double e = 0;
+    const auto& groups = h.short_term_groups;
     const BinSpan bins = h.short_term_bins;
-    for (std::size_t j = bins.low; j < bins.high; ++j) {
-        if (counts[j] == 0) continue;
-        n += counts[j];
-        e += h.short_term_energy[j];
-    }
+    const auto all = [](std::size_t) { return true; };
+    const auto [n, e] = filled_sums(counts, h.short_term_energy, groups, bins, all);
     if (n < 2) return 0;
     const double gate = 10 * std::log10(e / static_cast<double>(n)) - 20;
-    std::size_t low = bins.low;
-    while (low < bins.high && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
-    if (low == bins.high) return 0;
-    std::uint64_t m = 0;
-    for (std::size_t j = low; j < bins.high; ++j) m += counts[j];
+    BinSpan kept{bins.high, bins.high};
+    for_each_filled_bin(counts, groups, bins, [&](std::size_t j) {
+        if (!(loudness_bin_centre(j) > gate)) return true;
+        kept.low = j;
+        return false;
+    });
+    if (kept.low == kept.high) return 0;
+    const std::uint64_t m = filled_sums(counts, h.short_term_energy, groups, kept, all).first;
     if (m < 2) return 0;
-    const auto value_at = [&](std::uint64_t k) {
-        return histogram_rank_value(counts, low, bins.high, k);
-    };
+    const auto value_at = [&](std::uint64_t k) { return histogram_rank_value(h, kept, k); };
     return interpolated_quantile(0.95, m, value_at) - interpolated_quantile(0.10, m, value_at);
 }
 
@@ -178,6 +206,8 @@ LoudnessState loudness_state_new(bool histogram_mode, std::size_t history_len, d
                              std::vector<double>(kLoudnessBins),
                              std::vector<std::uint64_t>(kLoudnessBins),
                              std::vector<double>(kLoudnessBins),
+                             std::vector<std::uint64_t>(kLoudnessGroups),
+                             std::vector<std::uint64_t>(kLoudnessGroups),
                              BinSpan{},
                              BinSpan{}};
     } else {
@@ -226,8 +256,10 @@ void loudness_clear(LoudnessState& s) noexcept {
     s.block_sum_left = s.block_sum_right = 0;
     s.block_count = s.block_write = s.block_fill = 0;
     if (auto* h = std::get_if<Histogram>(&s.gating)) {
-        clear_bins(h->momentary_counts, h->momentary_energy, h->momentary_bins);
-        clear_bins(h->short_term_counts, h->short_term_energy, h->short_term_bins);
+        clear_bins(h->momentary_counts, h->momentary_energy, h->momentary_groups,
+                   h->momentary_bins);
+        clear_bins(h->short_term_counts, h->short_term_energy, h->short_term_groups,
+                   h->short_term_bins);
     } else {
         auto& x = std::get<Exact>(s.gating);
         x.gating_write = x.gating_count = 0;

@@ -28,6 +28,12 @@ inline constexpr double kLoudnessTop = 784;
 inline constexpr auto kLoudnessBins = static_cast<std::size_t>((kLoudnessTop + 70) * 100);
 inline constexpr std::size_t kLoudnessBlocks = 30;
 
+// The scans walk the bins a group at a time and pass over a group that holds
+// nothing whole, so one far-off value (a single huge sample) costs a few
+// groups instead of every bin between it and the rest.
+inline constexpr std::size_t kBinsPerGroup = 256;
+inline constexpr std::size_t kLoudnessGroups = (kLoudnessBins + kBinsPerGroup - 1) / kBinsPerGroup;
+
 // Mean squares of one 100 ms block.
 struct BlockPower {
     double left = 0;
@@ -46,6 +52,9 @@ struct Histogram {
     std::vector<double> momentary_energy;
     std::vector<std::uint64_t> short_term_counts;
     std::vector<double> short_term_energy;
+    // Σ of the counts of each group of kBinsPerGroup bins.
+    std::vector<std::uint64_t> momentary_groups;
+    std::vector<std::uint64_t> short_term_groups;
     // The bins that hold anything lie in [low, high): the scans that every
     // closed block makes skip the empty rest.
     BinSpan momentary_bins;

@@ -213,6 +213,87 @@ TEST(Loudness, ClearStartsAgain) {
     }
 }
 
+// The gating read off the histogram by the plain walk over every bin, as it
+// is defined: the scans that pass over empty groups must give its results to
+// the bit.
+struct Walked {
+    double integrated;
+    double range;
+};
+
+Walked walk_every_bin(const Histogram& h) {
+    const auto sums = [](const auto& counts, const auto& energy, auto keep) {
+        std::uint64_t n = 0;
+        double e = 0;
+        for (std::size_t j = 0; j < kLoudnessBins; ++j) {
+            if (counts[j] == 0 || !keep(j)) continue;
+            n += counts[j];
+            e += energy[j];
+        }
+        return std::pair{n, e};
+    };
+    const auto all = [](std::size_t) { return true; };
+    Walked w{-INFINITY, 0};
+    const auto [n, e] = sums(h.momentary_counts, h.momentary_energy, all);
+    if (n > 0) {
+        const double gate = lufs_of(e / static_cast<double>(n)) - 10;
+        const auto [n2, e2] = sums(h.momentary_counts, h.momentary_energy,
+                                   [&](std::size_t j) { return loudness_bin_centre(j) > gate; });
+        if (n2 > 0) w.integrated = lufs_of(e2 / static_cast<double>(n2));
+    }
+    const auto& counts = h.short_term_counts;
+    const auto [ns, es] = sums(counts, h.short_term_energy, all);
+    if (ns < 2) return w;
+    const double gate = 10 * std::log10(es / static_cast<double>(ns)) - 20;
+    std::size_t low = 0;
+    while (low < kLoudnessBins && !(counts[low] > 0 && loudness_bin_centre(low) > gate)) ++low;
+    std::uint64_t m = 0;
+    for (std::size_t j = low; j < kLoudnessBins; ++j) m += counts[j];
+    if (m < 2) return w;
+    const auto value_at = [&](std::uint64_t k) {
+        std::uint64_t running = 0;
+        for (std::size_t b = low; b < kLoudnessBins; ++b) {
+            running += counts[b];
+            if (running > k) return loudness_bin_centre(b);
+        }
+        return loudness_bin_centre(kLoudnessBins - 1);
+    };
+    w.range = interpolated_quantile(0.95, m, value_at) - interpolated_quantile(0.10, m, value_at);
+    return w;
+}
+
+// Extreme blocks (a single huge sample reads hundreds of LUFS) land in bins
+// far from the rest; values on both sides of group edges, and a clear between
+// two runs, check that the groups' counts follow the bins'.
+TEST(Loudness, HistogramScansGiveThePlainWalksResults) {
+    const double edge = -70 + 0.01 * static_cast<double>(kBinsPerGroup) * 40;
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, int>> steps;  // LUFS, blocks; NaN clears
+    } cases[] = {
+        {"a tone", {{-23, 60}}},
+        {"one huge block in a tone", {{-23, 30}, {700, 1}, {-23, 30}}},
+        {"the loudest finite block", {{-23, 20}, {lufs_of(2 * std::pow(3.4 * FLT_MAX, 2)), 2}}},
+        {"group edges", {{edge - 0.004, 8}, {edge + 0.004, 8}, {edge - 2.565, 8}, {-69.99, 8}}},
+        {"levels across the range", {{-60, 10}, {-40, 10}, {-5, 10}, {30, 10}, {250, 3}}},
+        {"a clear between runs", {{600, 10}, {-23, 10}, {NAN, 0}, {-30, 20}, {-18, 20}}},
+    };
+    for (const auto& c : cases) {
+        LoudnessState s = loudness_state_new(true, 0, kRate);
+        int block = 0;
+        for (auto [lufs, n] : c.steps) {
+            if (std::isnan(lufs)) loudness_clear(s);
+            for (int i = 0; i < n; ++i, ++block) {
+                feed_blocks(s, lufs, 1);
+                const Walked w = walk_every_bin(std::get<Histogram>(s.gating));
+                ASSERT_EQ(s.integrated, w.integrated) << c.name << ", block " << block;
+                ASSERT_EQ(s.loudness_range, w.range) << c.name << ", block " << block;
+            }
+        }
+        EXPECT_TRUE(std::isfinite(s.integrated)) << c.name;
+    }
+}
+
 TEST(LoudnessDeath, ExactModeNeedsHistory) {
     EXPECT_DEATH(loudness_state_new(false, 0, 48000), "history_len");
 }
