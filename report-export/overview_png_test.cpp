@@ -252,30 +252,40 @@ TEST(OverviewPng, ACardWithHugeTextsRenders) {
     EXPECT_EQ(img.height, 1200u);
 }
 
-// The cut is measured in the fonts the renderer draws with: a cut title
-// and artist draw nothing past their rooms (the title's ends 499 points
-// in, the artist's 452, short of the plot), yet fill them to the last
-// characters' width, in Latin letters wide and narrow and in the scripts
-// the bundled faces lack.
+// The cut is measured in the fonts the renderer draws with: a cut title,
+// artist and target name draw nothing past their rooms (the title's ends
+// 499 points in and the artist's 452, short of the plot; the verdict line's
+// 282, inside its box), yet fill them to the last characters' width, in
+// Latin letters wide and narrow and in the scripts the bundled faces lack.
 TEST(OverviewPng, CutTextsStayInTheirRoomsAndFillThem) {
     struct Band {
-        std::uint32_t top, bottom, room_end;
-    } const title_band{42, 71, 499}, artist_band{76, 95, 452};
+        const char* what;
+        std::uint32_t top, bottom, room_end, clear_end;
+    } const bands[] = {
+        {"title", 42, 71, 499, 860},
+        {"artist", 76, 95, 452, 860},
+        {"verdict line", 349, 364, 282, 289},  // the box's frame is at 290
+    };
     FileAnalysis blank = track();
     blank.title = "";
-    const Image without = render(build_overview_svg(blank, style()));
+    blank.artist = "";
+    CardStyle nameless = style();
+    nameless.target_name = "";
+    const Image without = render(build_overview_svg(blank, nameless));
     for (const char* piece : {"W", "Mil ", "漢字", "שלום ", "Ωμέγα "}) {
         FileAnalysis a = track();
         a.title = repeated(piece, 2000);
         a.artist = a.title;
-        const Image with = render(build_overview_svg(a, style()));
+        CardStyle s = style();
+        s.target_name = *a.title;
+        const Image with = render(build_overview_svg(a, s));
         ASSERT_EQ(with.rgba.size(), without.rgba.size());
-        for (const Band& b : {title_band, artist_band}) {
-            const std::uint32_t end = 2 * b.room_end, y0 = 2 * b.top, y1 = 2 * b.bottom;
-            EXPECT_FALSE(area_differs(with, without, end, with.width, y0, y1))
-                << piece << " at " << b.top;
+        for (const Band& b : bands) {
+            const std::uint32_t y0 = 2 * b.top, y1 = 2 * b.bottom, end = 2 * b.room_end;
+            EXPECT_FALSE(area_differs(with, without, end, 2 * b.clear_end, y0, y1))
+                << b.what << ": " << piece;
             EXPECT_TRUE(area_differs(with, without, end - 2 * 40, end, y0, y1))
-                << piece << " at " << b.top;
+                << b.what << ": " << piece;
         }
     }
 }
