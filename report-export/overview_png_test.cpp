@@ -77,16 +77,22 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-// Whether two renders differ anywhere inside rows [y0, y1).
-bool rows_differ(const Image& a, const Image& b, std::uint32_t y0, std::uint32_t y1) {
+// Whether two renders differ anywhere inside rows [y0, y1) and columns
+// [x0, x1).
+bool area_differs(const Image& a, const Image& b, std::uint32_t x0, std::uint32_t x1,
+                  std::uint32_t y0, std::uint32_t y1) {
     for (std::uint32_t y = y0; y < y1; ++y) {
-        for (std::uint32_t x = 0; x < a.width; ++x) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
             for (int c = 0; c < 4; ++c) {
                 if (a.at(x, y)[c] != b.at(x, y)[c]) return true;
             }
         }
     }
     return false;
+}
+
+bool rows_differ(const Image& a, const Image& b, std::uint32_t y0, std::uint32_t y1) {
+    return area_differs(a, b, 0, a.width, y0, y1);
 }
 
 TEST(OverviewPng, CardIsTwiceItsSizeIn8BitRgbaAndOpaque) {
@@ -217,26 +223,6 @@ TEST(OverviewPng, ACardWithControlCharactersInItsTextsRenders) {
     CardStyle s = style();
     s.target_name = "Mine\x02";
     EXPECT_TRUE(render_overview_png(build_overview_svg(a, s), 2.0f));
-}
-
-// Whether two renders differ anywhere inside rows [y0, y1) and columns
-// [x0, x1).
-bool area_differs(const Image& a, const Image& b, std::uint32_t x0, std::uint32_t x1,
-                  std::uint32_t y0, std::uint32_t y1) {
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        for (std::uint32_t x = x0; x < x1; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                if (a.at(x, y)[c] != b.at(x, y)[c]) return true;
-            }
-        }
-    }
-    return false;
-}
-
-std::string repeated(std::string_view piece, std::size_t bytes) {
-    std::string s;
-    while (s.size() < bytes) s += piece;
-    return s;
 }
 
 // Texts of 100 000 characters render as a card like any other: they reach

@@ -246,12 +246,6 @@ std::vector<std::string> text_contents(const std::string& svg) {
     return out;
 }
 
-std::string repeated(std::string_view piece, std::size_t bytes) {
-    std::string s;
-    while (s.size() < bytes) s += piece;
-    return s;
-}
-
 // A tag of any length reaches the renderer as one line's worth of glyphs:
 // each text is cut with "…" at its own end (inside the isolate of a
 // right-to-left text), the verdict's detail stays whole, and the document
