@@ -6,7 +6,10 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
-#include <vector>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "report-export/card_fonts.hpp"
 
