@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,16 +77,22 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-// Whether two renders differ anywhere inside rows [y0, y1).
-bool rows_differ(const Image& a, const Image& b, std::uint32_t y0, std::uint32_t y1) {
+// Whether two renders differ anywhere inside rows [y0, y1) and columns
+// [x0, x1).
+bool area_differs(const Image& a, const Image& b, std::uint32_t x0, std::uint32_t x1,
+                  std::uint32_t y0, std::uint32_t y1) {
     for (std::uint32_t y = y0; y < y1; ++y) {
-        for (std::uint32_t x = 0; x < a.width; ++x) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
             for (int c = 0; c < 4; ++c) {
                 if (a.at(x, y)[c] != b.at(x, y)[c]) return true;
             }
         }
     }
     return false;
+}
+
+bool rows_differ(const Image& a, const Image& b, std::uint32_t y0, std::uint32_t y1) {
+    return area_differs(a, b, 0, a.width, y0, y1);
 }
 
 TEST(OverviewPng, CardIsTwiceItsSizeIn8BitRgbaAndOpaque) {
@@ -216,6 +223,57 @@ TEST(OverviewPng, ACardWithControlCharactersInItsTextsRenders) {
     CardStyle s = style();
     s.target_name = "Mine\x02";
     EXPECT_TRUE(render_overview_png(build_overview_svg(a, s), 2.0f));
+}
+
+// Texts of 100 000 characters render as a card like any other: they reach
+// the renderer cut to their rooms.
+TEST(OverviewPng, ACardWithHugeTextsRenders) {
+    FileAnalysis a = track();
+    a.title = repeated("Long title ", 100000);
+    a.artist = repeated("אמן ארוך ", 100000);
+    CardStyle s = style();
+    s.target_name = repeated("Target ", 100000);
+    const Image img = render(build_overview_svg(a, s));
+    EXPECT_EQ(img.width, 1720u);
+    EXPECT_EQ(img.height, 1200u);
+}
+
+// The cut is measured in the fonts the renderer draws with: a cut title,
+// artist and target name draw nothing past their rooms (the title's ends
+// 499 points in and the artist's 452, short of the plot; the verdict line's
+// 282, inside its box), yet fill them to the last characters' width, in
+// Latin letters wide and narrow and in the scripts the bundled faces lack.
+TEST(OverviewPng, CutTextsStayInTheirRoomsAndFillThem) {
+    struct Band {
+        const char* what;
+        std::uint32_t top, bottom, room_end, clear_end;
+    } const bands[] = {
+        {"title", 42, 71, 499, 860},
+        {"artist", 76, 95, 452, 860},
+        {"verdict line", 349, 364, 282, 289},  // the box's frame is at 290
+    };
+    FileAnalysis blank = track();
+    blank.title = "";
+    blank.artist = "";
+    CardStyle nameless = style();
+    nameless.target_name = "";
+    const Image without = render(build_overview_svg(blank, nameless));
+    for (const char* piece : {"W", "Mil ", "漢字", "שלום ", "Ωμέγα "}) {
+        FileAnalysis a = track();
+        a.title = repeated(piece, 2000);
+        a.artist = a.title;
+        CardStyle s = style();
+        s.target_name = *a.title;
+        const Image with = render(build_overview_svg(a, s));
+        ASSERT_EQ(with.rgba.size(), without.rgba.size());
+        for (const Band& b : bands) {
+            const std::uint32_t y0 = 2 * b.top, y1 = 2 * b.bottom, end = 2 * b.room_end;
+            EXPECT_FALSE(area_differs(with, without, end, 2 * b.clear_end, y0, y1))
+                << b.what << ": " << piece;
+            EXPECT_TRUE(area_differs(with, without, end - 2 * 40, end, y0, y1))
+                << b.what << ": " << piece;
+        }
+    }
 }
 
 }  // namespace

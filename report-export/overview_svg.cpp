@@ -11,6 +11,8 @@
 #include "common/saturate.hpp"
 #include "ostrel-ui/look/visual_order.hpp"
 #include "ostrel-ui/panels/reading_text.hpp"
+#include "report-export/card_text_fit.hpp"
+#include "report-export/card_text_width.hpp"
 #include "report-export/card_verdict.hpp"
 #include "report-export/xml_escape.hpp"
 
@@ -23,6 +25,17 @@ constexpr std::string_view kMono = R"(font-family="JetBrains Mono, Menlo, monosp
 constexpr double kCentreX = 585;
 constexpr double kCentreY = 300;
 constexpr double kRings[] = {-60, -48, -36, -24, -12, 0};
+constexpr double kOuterRing = 245;
+// The card's right margin, and the least gap between a text and the plot.
+constexpr double kRightMargin = 820;
+constexpr double kPlotGap = 10;
+// Past the box's right edge a verdict line would cross its frame.
+constexpr double kVerdictRight = 290 - 8;
+
+constexpr CardFace kTitleFace{kCardSans, true, 22};
+constexpr CardFace kArtistFace{kCardSans, false, 14};
+constexpr CardFace kFactsFace{kCardMono, false, 12};
+constexpr CardFace kTargetFace{kCardSans, false, 11};
 
 template <class... T>
 void append(std::string& out, fmt::format_string<T...> f, T&&... args) {
@@ -38,10 +51,44 @@ std::string num(double v) {
 
 std::string tenth(double v) { return fmt::format("{:.1f}", v); }
 
-// A text from a file's tags or the user, escaped. It stays in logical order,
-// for the renderer orders it; isolated, it reads in its own direction as in
-// the window and leaves the card's words beside it as they are.
-std::string user_text(std::string_view text) { return xml_escape(bidi_isolate(text)); }
+// Where a line of text starting at `x` with its baseline at `y` must end
+// to stay clear of the plot's outer ring, or of the card's margin where the
+// ring does not reach the line's height.
+double room_beside_plot(double x, double y, const CardFace& face) {
+    const double top = y - face.size, bottom = y + 0.3 * face.size;
+    const double dy = kCentreY < top ? top - kCentreY : kCentreY > bottom ? kCentreY - bottom : 0;
+    const double right = dy >= kOuterRing
+                             ? kRightMargin
+                             : kCentreX - std::sqrt(kOuterRing * kOuterRing - dy * dy) - kPlotGap;
+    return std::min(right, kRightMargin) - x;
+}
+
+// The card's texts measured in their faces and cut to their rooms.
+class CardTexts {
+  public:
+    // A text from a file's tags or the user, cut, then escaped. It stays in
+    // logical order, for the renderer orders it; isolated, it reads in its
+    // own direction as in the window and leaves the card's words beside it
+    // as they are. The "…" goes inside, at the text's own end.
+    std::string user(std::string_view text, const CardFace& face, double room) {
+        return xml_escape(bidi_isolate(fit(text, face, room)));
+    }
+
+    std::string own(std::string_view text, const CardFace& face, double room) {
+        return xml_escape(fit(text, face, room));
+    }
+
+    double width(std::string_view text, const CardFace& face) {
+        return card_text_width(text, [&](char32_t c) { return widths_.advance(face, c); });
+    }
+
+  private:
+    std::string fit(std::string_view text, const CardFace& face, double room) {
+        return card_text_fit(text, room, [&](char32_t c) { return widths_.advance(face, c); });
+    }
+
+    CardTextWidth widths_;
+};
 
 // The radius of a level in dB: -60 and below on 52, 0 on 245.
 double radius(double v) { return 52 + 193 * std::clamp((v + 60) / 60, 0.0, 1.0); }
@@ -92,7 +139,8 @@ struct Tile {
 // The document, the background, title, artist and facts, and under them
 // which channels were measured when the figures leave some out. Returns the
 // running y below them.
-double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& s) {
+double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& s,
+                      CardTexts& texts) {
     const std::string w = num(kCardWidth), h = num(kCardHeight);
     append(
         out,
@@ -101,16 +149,18 @@ double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& 
         w, h);
     append(out, R"(<rect width="{}" height="{}" fill="{}"/>)", w, h, s.bg);
     double y = 64;
-    append(out, R"(<text x="40" y="{}" fill="{}" font-size="22" font-weight="700">{}</text>)",
-           num(y), s.text, user_text(a.title ? *a.title : a.name));
+    append(
+        out, R"(<text x="40" y="{}" fill="{}" font-size="22" font-weight="700">{}</text>)", num(y),
+        s.text,
+        texts.user(a.title ? *a.title : a.name, kTitleFace, room_beside_plot(40, y, kTitleFace)));
     y += 26;
     if (a.artist) {
         append(out, R"(<text x="40" y="{}" fill="{}" font-size="14">{}</text>)", num(y), s.text_dim,
-               user_text(*a.artist));
+               texts.user(*a.artist, kArtistFace, room_beside_plot(40, y, kArtistFace)));
         y += 24;
     }
     append(out, R"(<text x="40" y="{}" fill="{}" font-size="12" {}>{}</text>)", num(y), s.text_dim,
-           kMono, xml_escape(facts_line(a)));
+           kMono, texts.own(facts_line(a), kFactsFace, room_beside_plot(40, y, kFactsFace)));
     if (auto measured = measured_channels_text(a)) {
         y += 18;
         append(out, R"(<text x="40" y="{}" fill="{}" font-size="12" {}>{}</text>)", num(y), s.text,
@@ -145,7 +195,8 @@ double append_tiles(std::string& out, const FileAnalysis& a, const CardStyle& s,
 }
 
 // The verdict box, when the target has a limit.
-void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s, double y) {
+void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s, double y,
+                    CardTexts& texts) {
     const auto v = card_verdict(a, s);
     if (!v) return;
     y += 10;
@@ -158,8 +209,12 @@ void append_verdict(std::string& out, const FileAnalysis& a, const CardStyle& s,
         out,
         R"(<text x="56" y="{}" fill="{}" font-size="15" font-weight="700" letter-spacing="2">{}</text>)",
         num(y), colour, card_judgement_text(v->judgement));
-    append(out, R"(<text x="56" y="{}" fill="{}" font-size="11">{} — {}</text>)", num(y + 20),
-           s.text_dim, user_text(s.target_name), xml_escape(v->detail));
+    // The target's name gives way to the detail.
+    const std::string after_name = " — " + v->detail;
+    const double room = std::min(kVerdictRight, 56 + room_beside_plot(56, y + 20, kTargetFace)) -
+                        56 - texts.width(after_name, kTargetFace);
+    append(out, R"(<text x="56" y="{}" fill="{}" font-size="11">{}{}</text>)", num(y + 20),
+           s.text_dim, texts.user(s.target_name, kTargetFace, room), xml_escape(after_name));
 }
 
 // The level rings, the target rings and the two traces.
@@ -216,9 +271,10 @@ void append_ending(std::string& out, const FileAnalysis& a, const CardStyle& s) 
 std::string build_overview_svg(const FileAnalysis& a, const CardStyle& style) {
     std::string out;
     out.reserve(kReserve);
-    const double below_heading = append_heading(out, a, style);
+    CardTexts texts;
+    const double below_heading = append_heading(out, a, style, texts);
     const double below_tiles = append_tiles(out, a, style, below_heading);
-    append_verdict(out, a, style, below_tiles);
+    append_verdict(out, a, style, below_tiles, texts);
     append_plot(out, a, style);
     append_ending(out, a, style);
     return out;

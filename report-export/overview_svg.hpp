@@ -14,7 +14,9 @@ inline constexpr double kCardHeight = 600;
 
 // One line, elements in a fixed order with their attributes in a fixed
 // order, coordinates in fixed notation: the same analysis and style always
-// give the same bytes. Every text from the file or the target is escaped.
+// give the same bytes on one system. Every text from the file or the target
+// is cut with "…" where it would run into the plot or past its box, as
+// measured in the fonts the system draws it with, then escaped.
 std::string build_overview_svg(const FileAnalysis& a, const CardStyle& style);
 
 }  // namespace ostrel

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,47 @@ TEST(OverviewSvg, PeakTileAndVerdictAgree) {
             EXPECT_NE(svg.find("GOOD TO GO"), std::string::npos) << c.true_peak;
         }
     }
+}
+
+// The content of every text element, in document order.
+std::vector<std::string> text_contents(const std::string& svg) {
+    std::vector<std::string> out;
+    for (std::size_t at = svg.find("<text "); at != std::string::npos;
+         at = svg.find("<text ", at + 1)) {
+        const std::size_t begin = svg.find('>', at) + 1;
+        out.push_back(svg.substr(begin, svg.find("</text>", begin) - begin));
+    }
+    return out;
+}
+
+// A tag of any length reaches the renderer as one line's worth of glyphs:
+// each text is cut with "…" at its own end (inside the isolate of a
+// right-to-left text), the verdict's detail stays whole, and the document
+// stays within the buffer it is built in.
+TEST(OverviewSvg, HugeTextsAreCutWithAnEllipsis) {
+    const std::string latin = repeated("Long & <Title> ", 100000);
+    const std::string hebrew = repeated("מיקס ארוך ", 100000);
+    FileAnalysis titled = loud_track();
+    titled.title = latin;
+    titled.artist = hebrew;
+    FileAnalysis named = loud_track();
+    named.title.reset();
+    named.name = repeated("Track.", 100000) + "wav";
+    for (const FileAnalysis& a : {titled, named}) {
+        const std::string svg = build_overview_svg(a, graphite(latin, -14.0f, -1.0f));
+        EXPECT_LT(svg.size(), 64u * 1024u);
+        const std::vector<std::string> texts = text_contents(svg);
+        ASSERT_GE(texts.size(), 3u);
+        for (const std::string& t : texts) EXPECT_LE(t.size(), 400u) << t.substr(0, 400);
+        const std::string& title = texts[0];
+        EXPECT_TRUE(title.starts_with(a.title ? "Long &amp; &lt;Title&gt; Long" : "Track.Track."))
+            << title;
+        EXPECT_TRUE(title.ends_with("…")) << title;
+        EXPECT_NE(svg.find("… — +4.8 LU loud · +1.3 dB peaks</text>"), std::string::npos) << svg;
+    }
+    const std::string artist = text_contents(build_overview_svg(titled, spotify()))[1];
+    EXPECT_TRUE(artist.starts_with("\u2068מיקס ארוך")) << artist;
+    EXPECT_TRUE(artist.ends_with("…\u2069")) << artist;
 }
 
 }  // namespace

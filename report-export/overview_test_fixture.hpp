@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -35,6 +36,14 @@ inline FileAnalysis card_track(std::string name, const CardFacts& f, const CardT
              a.plr) = std::tie(t.integrated, t.loudness_range, t.true_peak_max, t.sample_peak,
                                t.rms, t.crest, t.plr);
     return a;
+}
+
+// `piece` over and over, to at least `bytes` bytes: a tag far longer than
+// any line of the card.
+inline std::string repeated(std::string_view piece, std::size_t bytes) {
+    std::string s;
+    while (s.size() < bytes) s += piece;
+    return s;
 }
 
 }  // namespace ostrel

@@ -93,6 +93,31 @@ TEST(ExportOverview, ANameThatIsNotUtf8IsExportedBesideTheRealFile) {
     EXPECT_FALSE(fs::exists(x.home.root() / "T\uFFFD.ostrel.svg"));
 }
 
+// A 100 000-character title, artist and target name reach the card cut to
+// its lines, in either format, as fast as any other card.
+TEST(ExportOverview, HugeTagsExportCut) {
+    ExportRig x;
+    const fs::path source = x.home.root() / "Track.wav";
+    ReferenceTarget mine = x.rig.editor.targets.front();
+    mine.id = "mine";
+    mine.name = std::string(100000, 'N');
+    mine.lufs = -14.0f;
+    mine.true_peak_max_dbtp = -1.0f;
+    x.rig.editor.targets.push_back(mine);
+    x.select("graphite", {TargetRefKind::User, "mine"});
+    FileAnalysis a = analysis_of(source);
+    a.title = std::string(100000, 'T');
+    a.artist = std::string(100000, 'A');
+    for (const char* format : {"svg", "png"}) {
+        export_overview(*x.rig.p.params, format, x.rig.editor, a, source);
+        EXPECT_EQ(x.toast().text, std::string("saved Track.ostrel.") + format);
+    }
+    const std::string svg = test::read_text(x.home.root() / "Track.ostrel.svg");
+    EXPECT_LT(svg.size(), 64u * 1024u);
+    for (const char* cut : {"TTTT…</text>", "AAAA…</text>", "NN… — "})
+        EXPECT_NE(svg.find(cut), std::string::npos) << cut;
+}
+
 TEST(ExportOverview, AWriteFailureIsReportedAndLeavesNothing) {
     ExportRig x;
     const fs::path source = x.home.root() / "gone" / "Track.wav";
