@@ -12,6 +12,7 @@
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/look/window_style.hpp"
 #include "ostrel-ui/panel_output.hpp"
 #include "ostrel-ui/targets/target_row_name.hpp"
 #include "window-bridge/ui_context.hpp"
@@ -236,14 +237,18 @@ void reference_targets_window(std::span<const ReferenceTarget> targets, Instance
     // the content, which grows with the form.
     const ImGuiWindow* existing = ImGui::FindWindowByName(kWindowTitle);
     ImGui::SetNextWindowSize(ImVec2(existing ? existing->SizeFull.x : kWindowWidth, 0.0f));
-    // Opaque, so that no panel shows through the numbers.
-    ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    background.w = 1.0f;
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
-    const bool expanded = ImGui::Begin(kWindowTitle, &open);
-    ImGui::PopStyleColor();
-    if (expanded) targets_window(targets, draft, instance, output, theme);
-    ImGui::End();
+    // The toolkit's padding and border, which the editor's own windows drop,
+    // and the theme's opaque fill, so that no panel shows through the numbers.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, ImGuiStyle().WindowBorderSize);
+    {
+        const WindowStyle style(theme);
+        if (ImGui::Begin(kWindowTitle, &open)) {
+            targets_window(targets, draft, instance, output, theme);
+        }
+        ImGui::End();
+    }
+    ImGui::PopStyleVar(2);
 }
 
 }  // namespace ostrel
