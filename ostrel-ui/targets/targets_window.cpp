@@ -124,18 +124,32 @@ void target_row(const ReferenceTarget& t, const Theme& theme, std::optional<Targ
     target_row_actions(t, draft, output);
 }
 
-// A scroll area as tall as its rows, at most 260 points.
+void target_list_row(std::span<const ReferenceTarget> targets, std::size_t i, const Theme& theme,
+                     std::optional<TargetDraft>& draft, PanelOutput& output) {
+    ImGui::PushID(static_cast<int>(i));
+    target_row(targets[i], theme, draft, output);
+    ImGui::PopID();
+}
+
+// A scroll area as tall as its rows, at most 260 points. Only the rows in
+// view are laid out: a user may keep thousands of targets. The clipper
+// ends its rows a row spacing below the last one, so the last row is laid
+// out as any item is, and the list is as tall as its rows.
 void target_list(std::span<const ReferenceTarget> targets, const Theme& theme,
                  std::optional<TargetDraft>& draft, PanelOutput& output) {
     if (targets.empty()) return;
-    const float rows = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(targets.size()) -
-                       ImGui::GetStyle().ItemSpacing.y;
+    const float row_height = ImGui::GetFrameHeightWithSpacing();
+    const float rows =
+        row_height * static_cast<float>(targets.size()) - ImGui::GetStyle().ItemSpacing.y;
     ImGui::BeginChild("ostrel-target-list", ImVec2(0, std::min(rows, kListMaxHeight)));
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        target_row(targets[i], theme, draft, output);
-        ImGui::PopID();
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(targets.size() - 1), row_height);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            target_list_row(targets, static_cast<std::size_t>(i), theme, draft, output);
+        }
     }
+    target_list_row(targets, targets.size() - 1, theme, draft, output);
     ImGui::EndChild();
 }
 

@@ -242,6 +242,50 @@ TEST_F(TargetsWindow, WindowIs340WideWithAListAtMost260Tall) {
     EXPECT_GT(list->ScrollMax.y, 0.0f);
 }
 
+// Among the 25 000 targets a user may keep, only the rows in view are laid
+// out, and the list still scrolls over all of them at their own height: a
+// row scrolled to is drawn where the scroll puts it, with its buttons.
+TEST_F(TargetsWindow, OnlyTheRowsInViewAreLaidOut) {
+    targets = builtin_targets();
+    const std::size_t builtins = targets.size();
+    for (int i = 0; i < 25000; ++i) {
+        targets.push_back(user_target(fmt::format("u{}", i), fmt::format("User {:05}", i)));
+    }
+    run();
+    ImGuiWindow* list = ImGui::FindWindowByName(kWindowName)->DC.ChildWindows.back();
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    EXPECT_FLOAT_EQ(list->ScrollMax.y,
+                    row * static_cast<float>(targets.size()) - spacing - list->Size.y);
+    const auto user_rows_laid_out = [&] {
+        return std::count_if(rig->log.entries.begin(), rig->log.entries.end(),
+                             [](const LoggedText& e) { return e.text.starts_with("User "); });
+    };
+    const auto in_view = static_cast<std::ptrdiff_t>(list->Size.y / row) + 1;
+    EXPECT_LE(user_rows_laid_out(), in_view + 2);
+    EXPECT_NE(find(targets[0].name), nullptr);
+
+    // The row to scroll to the list's top; the end cannot come up so far,
+    // and shows the last row at the list's bottom edge instead.
+    for (const std::size_t to : {builtins + 12345, targets.size() - 1}) {
+        const ReferenceTarget& shown = targets[to];
+        SCOPED_TRACE(shown.name);
+        ImGui::SetScrollY(list, row * static_cast<float>(to));
+        run();
+        list = ImGui::FindWindowByName(kWindowName)->DC.ChildWindows.back();
+        EXPECT_LE(user_rows_laid_out(), in_view + 2);
+        const LoggedText* name = find(shown.name);
+        ASSERT_NE(name, nullptr);
+        const float half = ImGui::GetFrameHeight() / 2;
+        const float centre =
+            to == targets.size() - 1 ? list->InnerRect.Max.y - half : list->InnerRect.Min.y + half;
+        EXPECT_NEAR(name->rect.GetCenter().y, centre, 1.0f);
+        click("delete", shown.name);
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(std::get<TargetAction::Delete>(actions[0].change).id, shown.id);
+    }
+}
+
 // The window's fill, title bar (with and without the focus) and border are
 // the theme's colours in every theme, not the toolkit's stock ones, and its
 // content keeps clear of its edges: a strip inside each edge shows only the
