@@ -7,6 +7,12 @@
 // No rendering: the GUI pass only. A frame without draw data, without a
 // vertex, or with a vertex that is not finite fails its run, and a failed
 // run prints no figure.
+//
+// Beside them, the whole editor frame (editor_draw: the header, the bars and
+// the default layout's panels) with the Reference targets window open, over
+// the built-in targets with 25 000 user targets after them against the
+// built-ins alone: a frame may cost at most 1.2 times as much with them, or
+// the program exits non-zero after its figures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,11 +28,15 @@
 
 #include "bench/checked_reporter.hpp"
 #include "bench/run_context.hpp"
+#include "ostrel-core/instance_state.hpp"
 #include "ostrel-core/panel_kind.hpp"
 #include "ostrel-dsp/meter.hpp"
+#include "ostrel-targets/builtin_targets.hpp"
+#include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/look/fonts.hpp"
 #include "ostrel-ui/panels/draw_module.hpp"
 #include "ostrel-ui/panels/panel_context.hpp"
+#include "ostrel-ui/targets/targets_window.hpp"
 #include "ostrel-ui/testing/panel_test_input.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 #include "window-bridge/gui_pass.hpp"
@@ -58,6 +68,15 @@ struct Screen {
 
 constexpr Screen kScreens[] = {{"1100x740", 1100, 740, 1.0f},
                                {"2560x1440_zoom0.7", 2560, 1440, 0.7f}};
+
+// The targets window's frames: the default editor size, a harness of its own
+// for each list.
+constexpr Screen kTargetScreens[] = {{"1100x740", 1100, 740, 1.0f}, {"1100x740", 1100, 740, 1.0f}};
+constexpr int kUserTargets = 25000;
+// How much dearer a frame may be with the user targets than without.
+constexpr double kUserTargetsBound = 1.2;
+// The editor's insets around its central content, in points.
+constexpr float kInset = 16.0f;
 
 PanelFixture streaming_fixture() {
     PanelFixture f = panel_fixture_new();
@@ -154,6 +173,50 @@ PassOutput run_frame(Harness& h, bool panels) {
     });
 }
 
+// The built-in targets, then `users` user targets named as a user might.
+std::vector<ReferenceTarget> target_list(int users) {
+    std::vector<ReferenceTarget> targets = builtin_targets();
+    for (int i = 0; i < users; ++i) {
+        ReferenceTarget t;
+        t.id = "user-" + std::to_string(i);
+        t.name = "User target " + std::to_string(i);
+        t.lufs = -16.0f;
+        t.true_peak_max_dbtp = -1.0f;
+        t.source = "user";
+        targets.push_back(std::move(t));
+    }
+    return targets;
+}
+
+// One editor frame as the program's central window builds it, with the
+// targets window open.
+PassOutput run_editor_frame(Harness& h, InstanceState& instance,
+                            std::span<const ReferenceTarget> targets) {
+    GuiInput input;
+    input.screen_size = h.points;
+    input.time = (h.time += 1.0 / 60.0);
+    input.viewport.native_pixels_per_point = 1.0f;
+    input.viewport.inner_size = h.points;
+    ui_memory<bool>(*h.ui, kTargetEditorOpenId, false) = true;
+    return ui_run_pass(*h.ui, std::move(input), [&](UiContext&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(h.points);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        ImGui::Begin("bench-root", nullptr, kRootFlags);
+        ImGui::SetCursorScreenPos(ImVec2(kInset, kInset));
+        ImGui::BeginChild("bench-central", h.points - ImVec2(2 * kInset, 2 * kInset), false,
+                          kRegionFlags);
+        const Live& live = h.live;
+        const PanelInput panel_input{live.panels.snapshot, *live.panels.history, targets, kRate,
+                                     nullptr};
+        editor_draw(instance, *h.live.panels.state, panel_input);
+        ImGui::EndChild();
+        ImGui::End();
+        ImGui::PopStyleVar(2);
+    });
+}
+
 std::size_t vertex_count(const ImDrawData* d) {
     std::size_t n = 0;
     for (int i = 0; i < d->CmdListsCount; ++i)
@@ -191,7 +254,35 @@ void BM_frame(benchmark::State& state, const Screen* screen, bool panels) {
     state.counters["vertices"] = static_cast<double>(vertices);
 }
 
+// As BM_frame, over the editor frame with the targets window open on the
+// built-in targets and `users` user targets.
+void BM_targets_window_frame(benchmark::State& state, const Screen* screen, int users) {
+    Harness& h = harness(*screen);
+    static const std::vector<ReferenceTarget> kNone = target_list(0);
+    static const std::vector<ReferenceTarget> kMany = target_list(kUserTargets);
+    const std::vector<ReferenceTarget>& targets = users == 0 ? kNone : kMany;
+    InstanceState instance;
+    for (int i = 0; i < kWarmupPasses; ++i) run_editor_frame(h, instance, targets);
+    const ImDrawData* last = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        feed(h.live, kFramesPerUpdate);
+        state.ResumeTiming();
+        last = run_editor_frame(h, instance, targets).frame.draw_data;
+        if (!last) break;
+    }
+    if (!last) return state.SkipWithError("the GUI pass produced no draw data");
+    const ImGuiWindow* window = ImGui::FindWindowByName("Reference targets###ostrel-target-editor");
+    if (!window || !window->Active) return state.SkipWithError("the targets window is not open");
+    if (!vertices_finite(last)) return state.SkipWithError("a vertex is not finite");
+    state.counters["vertices"] = static_cast<double>(vertex_count(last));
+}
+
 std::string run_name(const char* what, const Screen& s) { return std::string(what) + "/" + s.name; }
+
+std::string targets_run_name(int users) {
+    return "BM_targets_window_frame/" + std::to_string(users) + "_user_targets";
+}
 
 }  // namespace
 
@@ -203,8 +294,24 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(run_name("BM_empty_frame", s).c_str(), BM_frame, &s, false)
             ->Unit(benchmark::kMillisecond);
     }
+    for (const int users : {0, kUserTargets}) {
+        benchmark::RegisterBenchmark(targets_run_name(users).c_str(), BM_targets_window_frame,
+                                     &kTargetScreens[users == 0 ? 0 : 1], users)
+            ->Unit(benchmark::kMillisecond);
+    }
     ostrel::bench::CheckedReporter reporter;
     if (!ostrel::bench::run_benchmarks(argc, argv, reporter)) return 1;
+    bool within_bound = true;
+    const std::string many = targets_run_name(kUserTargets), none = targets_run_name(0);
+    if (ostrel::bench::measured(reporter.cpu_times, many) &&
+        ostrel::bench::measured(reporter.cpu_times, none)) {
+        const double ratio = reporter.cpu_times.at(many) / reporter.cpu_times.at(none);
+        within_bound = ratio <= kUserTargetsBound;
+        std::printf(
+            "the editor frame with the targets window open, %d user targets vs none: "
+            "%.2f%s\n",
+            kUserTargets, ratio, within_bound ? "" : " (over the bound)");
+    }
     for (const Screen& s : kScreens) {
         const std::string ours = run_name("BM_panels_frame", s);
         const std::string reference = run_name("BM_empty_frame", s);
@@ -214,5 +321,10 @@ int main(int argc, char** argv) {
         std::printf("all 15 panels vs an empty GUI frame, %s: %.1f\n", s.name,
                     reporter.cpu_times.at(ours) / reporter.cpu_times.at(reference));
     }
-    return 0;
+    if (!within_bound)
+        std::fprintf(stderr,
+                     "bench_panels: %d user targets make a frame cost more than %.1f "
+                     "times one without them\n",
+                     kUserTargets, kUserTargetsBound);
+    return within_bound ? 0 : 1;
 }

@@ -72,6 +72,7 @@ target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/theme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/visual_order.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widget_style.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/widgets.cpp
   ${ostrel_font_sources})
 

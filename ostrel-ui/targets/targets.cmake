@@ -14,5 +14,5 @@ target_link_libraries(ostrel_ui PRIVATE PkgConfig::ICU)
 
 ostrel_test(ui_targets_window_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/target_slug_test.cpp ${CMAKE_CURRENT_LIST_DIR}/targets_window_test.cpp
-  LIBS ostrel_ui_test_rig
+  LIBS ostrel_ui_test_rig GPU
   LABELS asan)

@@ -12,6 +12,7 @@
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/look/window_style.hpp"
 #include "ostrel-ui/panel_output.hpp"
 #include "ostrel-ui/targets/target_row_name.hpp"
 #include "window-bridge/ui_context.hpp"
@@ -123,18 +124,32 @@ void target_row(const ReferenceTarget& t, const Theme& theme, std::optional<Targ
     target_row_actions(t, draft, output);
 }
 
-// A scroll area as tall as its rows, at most 260 points.
+void target_list_row(std::span<const ReferenceTarget> targets, std::size_t i, const Theme& theme,
+                     std::optional<TargetDraft>& draft, PanelOutput& output) {
+    ImGui::PushID(static_cast<int>(i));
+    target_row(targets[i], theme, draft, output);
+    ImGui::PopID();
+}
+
+// A scroll area as tall as its rows, at most 260 points. Only the rows in
+// view are laid out: a user may keep thousands of targets. The clipper
+// ends its rows a row spacing below the last one, so the last row is laid
+// out as any item is, and the list is as tall as its rows.
 void target_list(std::span<const ReferenceTarget> targets, const Theme& theme,
                  std::optional<TargetDraft>& draft, PanelOutput& output) {
     if (targets.empty()) return;
-    const float rows = ImGui::GetFrameHeightWithSpacing() * static_cast<float>(targets.size()) -
-                       ImGui::GetStyle().ItemSpacing.y;
+    const float row_height = ImGui::GetFrameHeightWithSpacing();
+    const float rows =
+        row_height * static_cast<float>(targets.size()) - ImGui::GetStyle().ItemSpacing.y;
     ImGui::BeginChild("ostrel-target-list", ImVec2(0, std::min(rows, kListMaxHeight)));
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        target_row(targets[i], theme, draft, output);
-        ImGui::PopID();
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(targets.size() - 1), row_height);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            target_list_row(targets, static_cast<std::size_t>(i), theme, draft, output);
+        }
     }
+    target_list_row(targets, targets.size() - 1, theme, draft, output);
     ImGui::EndChild();
 }
 
@@ -236,14 +251,18 @@ void reference_targets_window(std::span<const ReferenceTarget> targets, Instance
     // the content, which grows with the form.
     const ImGuiWindow* existing = ImGui::FindWindowByName(kWindowTitle);
     ImGui::SetNextWindowSize(ImVec2(existing ? existing->SizeFull.x : kWindowWidth, 0.0f));
-    // Opaque, so that no panel shows through the numbers.
-    ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    background.w = 1.0f;
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
-    const bool expanded = ImGui::Begin(kWindowTitle, &open);
-    ImGui::PopStyleColor();
-    if (expanded) targets_window(targets, draft, instance, output, theme);
-    ImGui::End();
+    // The toolkit's padding and border, which the editor's own windows drop,
+    // and the theme's opaque fill, so that no panel shows through the numbers.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, ImGuiStyle().WindowBorderSize);
+    {
+        const WindowStyle style(theme);
+        if (ImGui::Begin(kWindowTitle, &open)) {
+            targets_window(targets, draft, instance, output, theme);
+        }
+        ImGui::End();
+    }
+    ImGui::PopStyleVar(2);
 }
 
 }  // namespace ostrel

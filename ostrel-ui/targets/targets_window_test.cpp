@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "ostrel-ui/editor_draw.hpp"
 #include "ostrel-ui/look/one_line_name.hpp"
 #include "ostrel-ui/look/widgets.hpp"
+#include "ostrel-ui/look/window_style.hpp"
 #include "ostrel-ui/testing/drawn_glyphs.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
 
@@ -23,6 +26,8 @@ namespace ostrel {
 namespace {
 
 constexpr const char* kWindowName = "Reference targets###ostrel-target-editor";
+constexpr const char* kThemeNames[] = {"aurora", "graphite", "midnight", "solar",
+                                       "slate",  "ember",    "mono"};
 
 RigFrame central_frame() {
     RigFrame frame;
@@ -237,6 +242,135 @@ TEST_F(TargetsWindow, WindowIs340WideWithAListAtMost260Tall) {
     EXPECT_GT(list->ScrollMax.y, 0.0f);
 }
 
+// Among the 25 000 targets a user may keep, only the rows in view are laid
+// out, and the list still scrolls over all of them at their own height: a
+// row scrolled to is drawn where the scroll puts it, with its buttons.
+TEST_F(TargetsWindow, OnlyTheRowsInViewAreLaidOut) {
+    targets = builtin_targets();
+    const std::size_t builtins = targets.size();
+    for (int i = 0; i < 25000; ++i) {
+        targets.push_back(user_target(fmt::format("u{}", i), fmt::format("User {:05}", i)));
+    }
+    run();
+    ImGuiWindow* list = ImGui::FindWindowByName(kWindowName)->DC.ChildWindows.back();
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    EXPECT_FLOAT_EQ(list->ScrollMax.y,
+                    row * static_cast<float>(targets.size()) - spacing - list->Size.y);
+    const auto user_rows_laid_out = [&] {
+        return std::count_if(rig->log.entries.begin(), rig->log.entries.end(),
+                             [](const LoggedText& e) { return e.text.starts_with("User "); });
+    };
+    const auto in_view = static_cast<std::ptrdiff_t>(list->Size.y / row) + 1;
+    EXPECT_LE(user_rows_laid_out(), in_view + 2);
+    EXPECT_NE(find(targets[0].name), nullptr);
+
+    // The row to scroll to the list's top; the end cannot come up so far,
+    // and shows the last row at the list's bottom edge instead.
+    for (const std::size_t to : {builtins + 12345, targets.size() - 1}) {
+        const ReferenceTarget& shown = targets[to];
+        SCOPED_TRACE(shown.name);
+        ImGui::SetScrollY(list, row * static_cast<float>(to));
+        run();
+        list = ImGui::FindWindowByName(kWindowName)->DC.ChildWindows.back();
+        EXPECT_LE(user_rows_laid_out(), in_view + 2);
+        const LoggedText* name = find(shown.name);
+        ASSERT_NE(name, nullptr);
+        const float half = ImGui::GetFrameHeight() / 2;
+        const float centre =
+            to == targets.size() - 1 ? list->InnerRect.Max.y - half : list->InnerRect.Min.y + half;
+        EXPECT_NEAR(name->rect.GetCenter().y, centre, 1.0f);
+        click("delete", shown.name);
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(std::get<TargetAction::Delete>(actions[0].change).id, shown.id);
+    }
+}
+
+// The window's fill, title bar (with and without the focus) and border are
+// the theme's colours in every theme, not the toolkit's stock ones, and its
+// content keeps clear of its edges: a strip inside each edge shows only the
+// fill, but for the separators, which span the window.
+TEST_F(TargetsWindow, ChromeIsInTheThemesColoursAndTheContentKeepsAMargin) {
+    ASSERT_TRUE(panel_rig_start_renderer(*rig));
+    targets = builtin_targets();  // a list that scrolls
+    targets.push_back(user_target("mine", "Mine"));
+    draft() = new_target_draft();  // "Save" and "Cancel" at the bottom
+    const int screen_w = static_cast<int>(central_frame().screen.x);
+    const auto pixel = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * screen_w + x) * 4;
+        return color_opaque(rig->pixels[i], rig->pixels[i + 1], rig->pixels[i + 2]);
+    };
+    for (const char* name : kThemeNames) {
+        SCOPED_TRACE(name);
+        instance.theme = name;
+        const Theme t = theme_by_name(name);
+        const Color palette[] = {t.bg0,  t.bg1,      t.bg2,        t.border,
+                                 t.text, t.text_dim, t.text_faint, t.accent};
+        const auto in_palette = [&](Color c) {
+            return std::find(std::begin(palette), std::end(palette), c) != std::end(palette);
+        };
+        for (const bool focused : {true, false}) {
+            SCOPED_TRACE(focused ? "focused" : "not focused");
+            if (!focused) ImGui::FocusWindow(nullptr);  // as a click on the panels does
+            run();
+            const ImGuiWindow* w = ImGui::FindWindowByName(kWindowName);
+            ASSERT_NE(w, nullptr);
+            const int x0 = static_cast<int>(w->Pos.x), y0 = static_cast<int>(w->Pos.y);
+            const int y1 = static_cast<int>(w->Pos.y + w->Size.y) - 1;
+            const int title_y1 = static_cast<int>(w->TitleBarRect().Max.y);
+            const Color fill = pixel(x0 + 3, title_y1 + 3);
+            EXPECT_TRUE(in_palette(fill)) << im_color(fill);
+            // The right border is the column after the fill's last, which the
+            // renderer puts a pixel left of the window's right edge.
+            int x1 = static_cast<int>(w->Pos.x + w->Size.x) - 1;
+            while (x1 > x0 && pixel(x1 - 1, title_y1 + 3) != fill) --x1;
+
+            // Above the title's text, across the bar.
+            const Color title = pixel(x0 + 2, y0 + 2);
+            EXPECT_TRUE(in_palette(title)) << im_color(title);
+            EXPECT_NE(fill, title);
+            for (int x = x0 + 2; x < x1 - 1; ++x) ASSERT_EQ(pixel(x, y0 + 2), title) << x;
+
+            const Color border = pixel(x0, (title_y1 + y1) / 2);
+            EXPECT_TRUE(in_palette(border)) << im_color(border);
+            for (const auto& [x, y] :
+                 {std::pair{x0, title_y1 + 4}, std::pair{x1, title_y1 + 4},
+                  std::pair{x1, (title_y1 + y1) / 2}, std::pair{(x0 + x1) / 2, y1}}) {
+                EXPECT_EQ(pixel(x, y), border) << x << ", " << y;
+            }
+
+            // 5 pixels inside the border, clear of the resize grip's corner.
+            constexpr int kMargin = 5, kGrip = 20;
+            const auto separator_row = [&](int y) {
+                const Color line = pixel(x0 + kMargin, y);
+                for (int x = x0 + kMargin; x <= x1 - kMargin; ++x) {
+                    if (pixel(x, y) != line) return false;
+                }
+                return line != fill;
+            };
+            std::string stray;
+            const auto expect_fill = [&](int x, int y) {
+                if (pixel(x, y) != fill && !separator_row(y)) {
+                    stray += fmt::format(" ({}, {})", x - x0, y - y0);
+                }
+            };
+            for (int y = title_y1 + 1; y < y1 - kGrip; ++y) {
+                for (int d = 1; d <= kMargin; ++d) {
+                    expect_fill(x0 + d, y);
+                    expect_fill(x1 - d, y);
+                }
+            }
+            for (int x = x0 + 1; x < x1 - kGrip; ++x) {
+                for (int d = 1; d <= kMargin; ++d) {
+                    expect_fill(x, title_y1 + d);
+                    expect_fill(x, y1 - d);
+                }
+            }
+            EXPECT_EQ(stray.substr(0, 200), "") << "content at these points of the margin";
+        }
+    }
+}
+
 TEST_F(TargetsWindow, HoverOnCopyExplainsIt) {
     run();
     EXPECT_EQ(find_anywhere("duplicate as an editable user target"), nullptr);
@@ -256,12 +390,12 @@ TEST_F(TargetsWindow, FormShowsItsRowsHintsAndModes) {
                               "Center ± LU", "Save", "Cancel"}) {
         EXPECT_NE(find(label), nullptr) << label;
     }
-    const ImU32 weak = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    // The toolkit's weak text, in the window's theme.
     for (const char* hint : {"empty = peaks only", "dBTP max, empty = none"}) {
         const LoggedText* e = find(hint);
         ASSERT_NE(e, nullptr) << hint;
         EXPECT_FLOAT_EQ(e->size, kSmallTextSize);
-        EXPECT_EQ(im_color(e->color), weak) << hint;
+        EXPECT_EQ(e->color, window_colors(theme).text_weak) << hint;
     }
     // The field column starts 8 points right of the widest label.
     const LoggedText* mode = find("Ceiling");
