@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ostrel-ui/layout/grid_packer.hpp"
+#include "ostrel-ui/look/cut_text.hpp"
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
@@ -121,22 +122,6 @@ void apply_clicks(const TitleBarInput& in, const std::array<bool, kControlCount>
     if (clicked[Hide]) edits.hide = k;
 }
 
-// The title as far as it fits in `width`, ended with "…" where it was cut.
-std::string fitted_title(std::string_view name, float width) {
-    constexpr std::string_view kEllipsis = "…";
-    std::string cut(name);
-    if (text_size(cut, kTitleTextSize).x <= width) return cut;
-    while (!cut.empty()) {
-        // Drops the last character: its continuation bytes, then its lead.
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
-            cut.pop_back();
-        if (!cut.empty()) cut.pop_back();
-        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-        if (text_size(cut + std::string(kEllipsis), kTitleTextSize).x <= width) break;
-    }
-    return cut + std::string(kEllipsis);
-}
-
 ImGuiID drag_handle_id(PanelKind kind) {
     ImGui::PushID("ostrel-title-drag");
     const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(kind));
@@ -174,7 +159,8 @@ void panel_title_bar(const TitleBarInput& in, std::optional<PanelKind>& dragged,
 
     // A title that would run into the controls is cut short; the gap before
     // them is the drag handle's margin and may take the title's last glyph.
-    const std::string name = fitted_title(panel_kind_title(in.kind), controls_left - row.Min.x);
+    const std::string name =
+        cut_to_width(panel_kind_title(in.kind), controls_left - row.Min.x, kTitleTextSize);
     const float h = text_size(name, kTitleTextSize).y;
     ImGui::SetCursorScreenPos(ImVec2(row.Min.x, row.Min.y + (kTitleBarHeight - h) * 0.5f));
     ImGui::PushClipRect(row.Min, ImVec2(controls_left, row.Max.y), true);
