@@ -381,13 +381,18 @@ TEST_F(EditorDraw, TopBarWidgetsArePaintedInTheThemesFills) {
 }
 
 // The strongest contrast any pixel inside `text` has against `background`:
-// the ink of a text as the renderer drew it.
-double ink_contrast(const PanelRig& rig, const LoggedText& text, Color background) {
+// the ink of a text as the renderer drew it, on a screen `width` points
+// wide at `ppp` pixels per point.
+double ink_contrast(const PanelRig& rig, const LoggedText& text, Color background, float width,
+                    float ppp) {
+    const auto pixel = [&](float points) { return static_cast<int>(std::floor(points * ppp)); };
+    const int stride = static_cast<int>(std::lround(width * ppp));
     double best = 1;
-    for (int y = static_cast<int>(text.rect.Min.y); y < static_cast<int>(text.rect.Max.y); ++y) {
-        for (int x = static_cast<int>(text.rect.Min.x); x < static_cast<int>(text.rect.Max.x);
+    for (int y = pixel(text.rect.Min.y); y < static_cast<int>(std::ceil(text.rect.Max.y * ppp));
+         ++y) {
+        for (int x = pixel(text.rect.Min.x); x < static_cast<int>(std::ceil(text.rect.Max.x * ppp));
              ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * 1100 + x) * 4;
+            const std::size_t i = (static_cast<std::size_t>(y) * stride + x) * 4;
             const Color px = color_opaque(rig.pixels[i], rig.pixels[i + 1], rig.pixels[i + 2]);
             best = std::max(best, wcag_contrast(px, background));
         }
@@ -406,51 +411,67 @@ std::vector<const LoggedText*> beside(const TextLog& log, const LoggedText& anch
     return out;
 }
 
-// The GRID numbers are read to choose the columns, and the title bars' size
-// controls have to be seen before the pointer comes to them. In every theme
-// the numbers not chosen stand at 4.5:1 or more against the toolbar, the
-// controls at rest at 3:1 or more against their panel: each in its colour,
-// and as drawn in the strongest ink of its group (thin strokes lose some to
-// antialiasing).
-TEST_F(EditorDraw, GridNumbersAndRestingTitleBarControlsReadInEveryTheme) {
+// The GRID numbers are read to choose the columns, the toolbar's captions
+// name them, and the title bars' size controls have to be seen before the
+// pointer comes to them. In every theme, at the scales and zooms a window
+// has, the numbers not chosen stand at 4.5:1 or more against the toolbar,
+// "GRID" and "ROW" and the controls at rest at 3:1 or more against theirs:
+// each in its colour, and each as drawn, in its own strongest pixel.
+TEST_F(EditorDraw, GridNumbersCaptionsAndRestingTitleBarControlsReadInEveryTheme) {
     ASSERT_TRUE(panel_rig_start_renderer(*rig));
     instance.layout.columns = 8;
     // The Spectrum alone, so that its title bar is the only one on its line.
     for (PanelKind k : kAllPanelKinds) instance.layout.enabled[k] = k == PanelKind::Spectrum;
-    for (const char* name : {"aurora", "graphite", "midnight", "solar", "slate", "ember", "mono"}) {
-        instance.theme = name;
-        const Theme t = theme_by_name(name);
-        run();
-        const LoggedText* grid = text_in(rig->log, "GRID");
-        ASSERT_NE(grid, nullptr) << name;
-        std::vector<std::string> numbers;
-        double numbers_ink = 1;
-        for (const LoggedText* e : beside(rig->log, *grid)) {
-            if (e->text.size() != 1 || e->text[0] < '1' || e->text[0] > '7') continue;
-            numbers.push_back(e->text);
-            EXPECT_GE(wcag_contrast(composite_over(e->color, t.bg0), t.bg0), 4.5)
-                << name << " " << e->text;
-            numbers_ink = std::max(numbers_ink, ink_contrast(*rig, *e, t.bg0));
-        }
-        EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"})) << name;
-        EXPECT_GE(numbers_ink, 4.5) << name;
+    struct Density {
+        float scale, zoom;
+    };
+    for (const Density d : {Density{1, 1}, Density{1, 1.3f}, Density{2, 1}}) {
+        RigFrame frame = central_frame();
+        frame.native_pixels_per_point = d.scale;
+        frame.zoom = d.zoom;
+        frame.screen = frame.screen / d.zoom;
+        frame.region_size = frame.region_size / d.zoom;
+        const float ppp = d.scale * d.zoom;
+        for (const char* name :
+             {"aurora", "graphite", "midnight", "solar", "slate", "ember", "mono"}) {
+            const std::string where = fmt::format("{} at scale {} zoom {}", name, d.scale, d.zoom);
+            instance.theme = name;
+            const Theme t = theme_by_name(name);
+            run(frame);
+            const auto ink = [&](const LoggedText& e, Color background) {
+                return ink_contrast(*rig, e, background, frame.screen.x, ppp);
+            };
+            const LoggedText* grid = text_in(rig->log, "GRID");
+            const LoggedText* row = text_in(rig->log, "ROW");
+            ASSERT_TRUE(grid && row) << where;
+            for (const LoggedText* caption : {grid, row})
+                EXPECT_GE(ink(*caption, t.bg0), 3.0) << where << " " << caption->text;
+            std::vector<std::string> numbers;
+            for (const LoggedText* e : beside(rig->log, *grid)) {
+                if (e->text.size() != 1 || e->text[0] < '1' || e->text[0] > '7') continue;
+                numbers.push_back(e->text);
+                EXPECT_GE(wcag_contrast(composite_over(e->color, t.bg0), t.bg0), 4.5)
+                    << where << " " << e->text;
+                EXPECT_GE(ink(*e, t.bg0), 4.5) << where << " " << e->text;
+            }
+            EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}))
+                << where;
 
-        const auto title =
-            std::find_if(rig->log.entries.begin(), rig->log.entries.end(), [](const LoggedText& e) {
-                return e.text == "Spectrum" && e.origin == TextOrigin::Label;
-            });
-        ASSERT_NE(title, rig->log.entries.end()) << name;
-        std::vector<std::string> controls;
-        double controls_ink = 1;
-        for (const LoggedText* e : beside(rig->log, *title)) {
-            controls.push_back(e->text);
-            EXPECT_GE(wcag_contrast(composite_over(e->color, t.bg1), t.bg1), 3.0)
-                << name << " " << e->text;
-            controls_ink = std::max(controls_ink, ink_contrast(*rig, *e, t.bg1));
+            const auto title = std::find_if(
+                rig->log.entries.begin(), rig->log.entries.end(), [](const LoggedText& e) {
+                    return e.text == "Spectrum" && e.origin == TextOrigin::Label;
+                });
+            ASSERT_NE(title, rig->log.entries.end()) << where;
+            std::vector<std::string> controls;
+            for (const LoggedText* e : beside(rig->log, *title)) {
+                controls.push_back(e->text);
+                EXPECT_GE(wcag_contrast(composite_over(e->color, t.bg1), t.bg1), 3.0)
+                    << where << " " << e->text;
+                EXPECT_GE(ink(*e, t.bg1), 3.0) << where << " " << e->text;
+            }
+            EXPECT_EQ(controls, (std::vector<std::string>{"−", "4r", "+", "−", "↔3", "+", "×"}))
+                << where;
         }
-        EXPECT_EQ(controls, (std::vector<std::string>{"−", "4r", "+", "−", "↔3", "+", "×"}))
-            << name;
-        EXPECT_GE(controls_ink, 3.0) << name;
     }
 }
 

@@ -134,6 +134,8 @@ ImFont* add_face(ImFontAtlas& atlas, const BakeFace& face, const FontKey& key,
     cfg.OversampleH = face.tweak.oversample_h;
     cfg.OversampleV = face.tweak.oversample_v;
     cfg.PixelSnapH = face.tweak.pixel_snap_h;
+    if (cfg.SizePixels < face.tweak.small_below_pixels)
+        cfg.RasterizerMultiply = face.tweak.small_gain;
     cfg.FontNo = face.index;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1fpt", face.name.c_str(), key.size);
     if (face.bytes.empty()) return atlas.AddFontDefault(&cfg);

@@ -27,6 +27,11 @@ struct FontTweak {
     int oversample_h = 1;
     int oversample_v = 1;
     bool pixel_snap_h = true;
+    // Below this many pixels a face's stems are thinner than a pixel, and
+    // their coverage is multiplied by small_gain (capped at full), so that a
+    // small glyph's strongest pixel reaches its colour.
+    float small_below_pixels = 0;
+    float small_gain = 1;
 };
 
 struct FontData {

@@ -23,6 +23,8 @@ constexpr const char* kMuteHover =
 constexpr const char* kApplyHover =
     "the audio backend is built at startup — relaunch to switch devices";
 constexpr const char* kDefaultInput = "@default";
+// What a vertical separator takes of the row.
+constexpr float kSeparatorWidth = 1;
 
 // An entry of a device box: its text and what choosing it stores (none:
 // the value becomes absent).
@@ -124,7 +126,23 @@ void apply_restart(EditorUiState& state, fw::GuiContext& host) {
         show_message(state, "restart failed: this host cannot start the program again");
 }
 
+// A separator, its label and its box.
+float labelled_box_width(const char* label) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    return spacing + kSeparatorWidth + spacing + text_size(label, kBodyTextSize).x + spacing +
+           kDeviceComboWidth;
+}
+
 }  // namespace
+
+float audio_device_settings_width(const EditorUiState& state) {
+    if (!standalone_mode) return 0;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    float w =
+        labelled_box_width("Input") + labelled_box_width("Output") + spacing + button_width("Mute");
+    if (state.restart_pending) w += spacing + button_width("Apply (restart)");
+    return w;
+}
 
 void audio_device_settings(EditorUiState& state, fw::GuiContext& host) {
     if (!standalone_mode) return;

@@ -20,4 +20,8 @@ inline constexpr float kDeviceComboWidth = 140;  // points
 // that file cannot be found or started, it says so and the editor runs on.
 void audio_device_settings(EditorUiState& state, fw::GuiContext& host);
 
+// The points these settings take of the bar's row, each item with the item
+// spacing before it; 0 outside standalone mode.
+float audio_device_settings_width(const EditorUiState& state);
+
 }  // namespace ostrel

@@ -79,11 +79,13 @@ class Bar {
         return {log.entries, out.frame.draw_data};
     }
 
-    // The texts of a frame in the bottom bar.
+    // The texts of a frame in the bottom bar, on one line or two.
     std::vector<LoggedText> bar_texts() {
         std::vector<LoggedText> out;
-        for (const LoggedText& t : frame())
-            if (t.rect.Min.y > test::kDefaultScreen.y - 40) out.push_back(t);
+        const std::vector<LoggedText> texts = frame();
+        const float top = ImGui::FindWindowByName("ostrel-bottom")->Pos.y;
+        for (const LoggedText& t : texts)
+            if (t.rect.Min.y >= top) out.push_back(t);
         return out;
     }
     std::vector<std::string> bar_words() {

@@ -15,6 +15,7 @@
 #include "ostrel-plugin/update/update_check.hpp"
 #include "ostrel-plugin/update/version_label.hpp"
 #include "ostrel-ui/look/fonts.hpp"
+#include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/widget_style.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 
@@ -29,10 +30,32 @@ constexpr ImGuiWindowFlags kPanelFlags =
 // Central-area content insets in points: left, right, top, bottom.
 constexpr float kInsetLeft = 16, kInsetRight = 16, kInsetTop = 12, kInsetBottom = 8;
 const ImVec2 kBarPadding{8, 4};
+// What a vertical separator takes of the row.
+constexpr float kSeparatorWidth = 1;
 
-float bottom_bar_height() { return ImGui::GetFrameHeight() + 2 * kBarPadding.y; }
+float analysis_settings_width() {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    return text_size("Analyze", kBodyTextSize).x + spacing + button_width("Post (main)") + spacing +
+           button_width("Pre (sidechain)") + spacing + kSeparatorWidth;
+}
 
 }  // namespace
+
+BottomBarLayout bottom_bar_layout(const EditorUiState& state, float width) {
+    const float left = kBarPadding.x, right = width - kBarPadding.x;
+    const FileRowWidths file = file_controls_widths(state);
+    const float devices = audio_device_settings_width(state);
+    const float least = analysis_settings_width() + file.controls +
+                        std::min(file.file_label, kBarLabelLeastRoom) + file.message + devices;
+    if (left + least <= right) return {1, right - devices};
+    return {2, right};
+}
+
+float bottom_bar_height(const BottomBarLayout& layout) {
+    const auto lines = static_cast<float>(layout.lines);
+    return lines * ImGui::GetFrameHeight() + (lines - 1) * ImGui::GetStyle().ItemSpacing.y +
+           2 * kBarPadding.y;
+}
 
 void editor_open_hook(UiContext& ui, fw::EditorWindowState& window, PendingSize& pending) {
     fonts_install(ui.fonts, fonts_setup());
@@ -93,11 +116,13 @@ Theme current_theme(PluginParams& params) {
     return theme_by_name(params.instance.theme);
 }
 
-void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params) {
+void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params,
+                const BottomBarLayout& layout) {
     // Its buttons and lists take the theme's fills, as the top bar's do.
     const WidgetStyle style(current_theme(params));
     analysis_settings_panel(setter, params);
-    file_controls(state, params);
+    file_controls(state, params, layout.file_section_right);
+    if (layout.lines > 1) ImGui::NewLine();
     audio_device_settings(state, setter);
     version_label();
 }
@@ -107,7 +132,8 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
     resize_self_test(ui, state, shared);
     audio_off_update(state, setter, shared.params);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    const float bar_h = bottom_bar_height();
+    const BottomBarLayout bar = bottom_bar_layout(state, screen.x);
+    const float bar_h = bottom_bar_height(bar);
 
     // The bottom bar takes its height from the bottom of the window first.
     ImGui::SetNextWindowPos(ImVec2(0, screen.y - bar_h));
@@ -119,7 +145,7 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const ImVec2 top = ImGui::GetWindowPos();
         dl->AddLine(top, ImVec2(top.x + screen.x, top.y), ImGui::GetColorU32(ImGuiCol_Separator));
-        bottom_bar(setter, state, shared.params);
+        bottom_bar(setter, state, shared.params, bar);
     }
     ImGui::End();
     ImGui::PopStyleVar(3);

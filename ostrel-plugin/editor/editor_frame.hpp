@@ -27,7 +27,20 @@ void editor_frame(UiContext& ui, fw::GuiContext& setter, EditorUiState& state,
 // 240th for 1500 x 950, and every 60th frame writes a trace line.
 void resize_self_test(UiContext& ui, EditorUiState& state, const EditorFrameShared& shared);
 
-void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params);
+// Where the bottom bar's items go in a window `width` points wide: all on
+// one line where they fit with the message whole and the file label cut to
+// no less than kBarLabelLeastRoom; else the device settings and the
+// version on a second line, below the file section.
+inline constexpr float kBarLabelLeastRoom = 120;  // points
+struct BottomBarLayout {
+    int lines = 1;
+    float file_section_right = 0;  // screen x the file section ends before
+};
+BottomBarLayout bottom_bar_layout(const EditorUiState& state, float width);
+float bottom_bar_height(const BottomBarLayout& layout);
+
+void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& params,
+                const BottomBarLayout& layout);
 void analysis_settings_panel(fw::GuiContext& setter, PluginParams& params);
 
 // Sets "Analyze" through the host context; nothing when it already has that

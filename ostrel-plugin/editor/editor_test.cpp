@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
 #include "ostrel-plugin/editor/editor_test_support.hpp"
@@ -205,6 +209,85 @@ TEST(BottomBar, TextsThatDoNotFitAreLeftOut) {
         ASSERT_EQ(version != nullptr, c.version) << c.screen.x;
         if (version) {
             EXPECT_NEAR(version->rect.Max.x, c.screen.x - 8, 1) << c.screen.x;
+        }
+    }
+}
+
+// A file loaded, paused or playing, with a long name: every control of the
+// bar stays inside the window at each size, the label gives way first (cut
+// with "…", the whole name as its hover text), and where even that leaves
+// too little room the device settings go to a second line.
+TEST(BottomBar, EveryControlStaysInsideWithAnyFileName) {
+    struct Standalone {
+        Standalone() { standalone_mode = true; }
+        ~Standalone() { standalone_mode = false; }
+    } standalone;
+    const std::string lead = "Final master v3 (radio edit) 2024-11-02.flac";
+    struct Case {
+        float width;
+        std::string name;
+        bool playing;
+        bool whole;  // the label shows the whole name
+    };
+    const Case cases[] = {
+        {760, lead, false, true},
+        {760, lead, true, true},
+        {760, lead + lead + lead, true, false},
+        {1100, lead, true, false},
+        {1100, lead + lead + lead, false, false},
+        {1600, lead + lead, true, true},
+        {1600, lead + lead + lead + lead, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} wide, {} bytes, {}", c.width, c.name.size(),
+                                 c.playing ? "playing" : "paused"));
+        test::EditorRig rig;
+        EditorUiState& state = rig.state();
+        state.device_lists = {{"Mic A"}, {"Speakers"}};
+        state.restart_pending = true;  // "Apply (restart)" too: the longest bar
+        FileAnalysis file;
+        file.name = c.name;
+        file.duration = 20;
+        state.loaded_analysis = std::make_shared<const FileAnalysis>(std::move(file));
+        state.playback->buffer.store(std::make_shared<const PlaybackBuffer>());
+        state.playback->playing.store(c.playing);
+        const ImVec2 screen(c.width, 740);
+        TextLog log;
+        for (int pass = 0; pass < 3; ++pass) {
+            log.entries.clear();
+            text_log_install(&log);
+            rig.frame({}, screen);
+            text_log_install(nullptr);
+        }
+        const float pad = ImGui::GetStyle().FramePadding.x;
+        const float bar_top = screen.y - 2 * ImGui::GetFrameHeightWithSpacing() - 8;
+        std::vector<std::string> buttons;
+        const LoggedText* label = nullptr;
+        for (const LoggedText& e : log.entries) {
+            if (e.rect.Min.y < bar_top) continue;
+            const float right = e.rect.Max.x + (e.origin == TextOrigin::Button ? pad : 0);
+            EXPECT_GE(e.rect.Min.x, 0) << e.text;
+            EXPECT_LE(right, c.width) << e.text;
+            if (e.origin == TextOrigin::Button) buttons.push_back(e.text);
+            if (e.text.ends_with(" · 0:20")) label = &e;
+        }
+        EXPECT_THAT(buttons, ::testing::IsSupersetOf({c.playing ? "Pause" : "Play", "Stop", "SVG",
+                                                      "PNG", "×", "Mute", "Apply (restart)"}));
+        ASSERT_NE(label, nullptr);
+        if (c.whole) {
+            EXPECT_EQ(label->text, c.name + " · 0:20");
+        } else {
+            EXPECT_TRUE(label->text.ends_with("… · 0:20")) << label->text;
+            EXPECT_TRUE(c.name.starts_with(label->text.substr(0, label->text.size() - 11)));
+            // The whole name while the pointer is over the cut one.
+            const ImVec2 over = label->rect.GetCenter();
+            log.entries.clear();
+            text_log_install(&log);
+            rig.frame({EvPointerMoved{over}}, screen);
+            rig.frame({}, screen);
+            text_log_install(nullptr);
+            EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
+                                    [&](const LoggedText& e) { return e.text == c.name; }));
         }
     }
 }

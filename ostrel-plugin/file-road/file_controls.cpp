@@ -11,6 +11,7 @@
 #include "ostrel-plugin/file-road/export_overview.hpp"
 #include "ostrel-plugin/standalone_mode.hpp"
 #include "ostrel-ui/look/color.hpp"
+#include "ostrel-ui/look/cut_text.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "window-bridge/ui_context.hpp"
 
@@ -37,6 +38,51 @@ void row_label(const std::string& text) {
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     body_label(text, toolkit_text_color());
+}
+
+// A label cut to end before screen x `right`, with the whole text as its
+// hover text where it was cut; left out where not even "…" fits.
+void cut_row_label(const std::string& text, const std::string& suffix, float right) {
+    ImGui::SameLine();
+    const float room = right - ImGui::GetCursorScreenPos().x - text_size(suffix, kBodyTextSize).x;
+    if (room < text_size(kCutMark, kBodyTextSize).x) return;
+    const std::string shown = cut_to_width(text, room);
+    row_label(shown + suffix);
+    if (shown != text) hover_text(text);
+}
+
+float spacing() { return ImGui::GetStyle().ItemSpacing.x; }
+float label_room(std::string_view text) { return spacing() + text_size(text, kBodyTextSize).x; }
+float button_room(const char* label) { return spacing() + button_width(label); }
+
+std::string preparing_text(const PlaybackDecodeJob& job) {
+    const float p = static_cast<float>(job.progress->load()) / 1000.0f * 100.0f;
+    return fmt::format("preparing… {:.0f}%", p);
+}
+
+std::string file_suffix(const FileAnalysis& file) { return " · " + duration_text(file.duration); }
+
+const std::string* message_text(const EditorUiState& state) {
+    if (state.toast) return &state.toast->text;
+    return state.audio_off ? &*state.audio_off : nullptr;
+}
+
+// The loaded file's controls after its label.
+float loaded_controls_width(const EditorUiState& state) {
+    const PlaybackState& playback = *state.playback;
+    float w = 0;
+    if (state.decode_job) {
+        w += label_room(preparing_text(*state.decode_job));
+    } else if (playback.buffer.load() != nullptr) {
+        w += button_room(playback.playing.load() ? "Pause" : "Play") + button_room("Stop") +
+             spacing() +
+             text_size(position_text(playback.position.load(), state.sample_rate->load()),
+                       kTimeTextSize, TextFamily::Monospace)
+                 .x;
+    } else {
+        w += button_room("Play");
+    }
+    return w + button_room("SVG") + button_room("PNG") + button_room("×");
 }
 
 bool row_button(const char* label, const char* hover) {
@@ -136,8 +182,7 @@ bool poll_decode(EditorUiState& state) {
     if (!state.decode_job) return true;
     Received<DecodeMessage> r = state.decode_job->result_rx.try_receive();
     if (r.status == ReceiveStatus::Empty) {
-        const float p = static_cast<float>(state.decode_job->progress->load()) / 1000.0f * 100.0f;
-        row_label(fmt::format("preparing… {:.0f}%", p));
+        row_label(preparing_text(*state.decode_job));
         ui_request_repaint_after(ui(), kPollSeconds);
         return false;
     }
@@ -175,10 +220,12 @@ bool play_button(EditorUiState& state) {
     return has_buffer;
 }
 
-void loaded_file(EditorUiState& state, PluginParams& params) {
+// The label takes what its controls and the message leave before `right`.
+void loaded_file(EditorUiState& state, PluginParams& params, const FileRowWidths& widths,
+                 float right) {
     // Held here: the row may close the file before it is done with it.
     const std::shared_ptr<const FileAnalysis> file = state.loaded_analysis;
-    row_label(file->name + " · " + duration_text(file->duration));
+    cut_row_label(file->name, file_suffix(*file), right - widths.controls - widths.message);
     if (poll_decode(state) && play_button(state)) {
         PlaybackState& playback = *state.playback;
         if (row_button("Stop", nullptr)) {
@@ -216,13 +263,13 @@ void no_file(EditorUiState& state) {
         set_toast(state, "file dialog failed: " + failed->text);
 }
 
-void message_line(EditorUiState& state) {
+void message_line(EditorUiState& state, float right) {
     if (!state.toast) {
-        if (state.audio_off) row_label(*state.audio_off);
+        if (state.audio_off) cut_row_label(*state.audio_off, "", right);
         return;
     }
     state.toast->seconds_remaining -= ImGui::GetIO().DeltaTime;
-    row_label(state.toast->text);
+    cut_row_label(state.toast->text, "", right);
     if (state.toast->seconds_remaining <= 0)
         state.toast.reset();
     else
@@ -242,17 +289,35 @@ std::string position_text(std::uint64_t frame, float sample_rate) {
     return fmt::format("{}:{:04.1f}", tenths / 600, static_cast<double>(tenths % 600) / 10.0);
 }
 
-void file_controls(EditorUiState& state, PluginParams& params) {
+FileRowWidths file_controls_widths(const EditorUiState& state) {
+    FileRowWidths w;
+    if (state.pending_analysis) {
+        w.controls = spacing() + kBarWidth + button_room("×");
+    } else if (state.loaded_analysis) {
+        const FileAnalysis& file = *state.loaded_analysis;
+        w.controls = loaded_controls_width(state);
+        w.file_label = label_room(file.name + file_suffix(file));
+    } else if (state.file_dialog_rx) {
+        w.controls = label_room("choosing file…");
+    } else if (standalone_mode) {
+        w.controls = button_room("Load file…");
+    }
+    if (const std::string* message = message_text(state)) w.message = label_room(*message);
+    return w;
+}
+
+void file_controls(EditorUiState& state, PluginParams& params, float right) {
     state.file_workers.reap();
     // A closed file's buffer is freed once the audio side has let go of it.
     state.playback->buffer.collect();
+    const FileRowWidths widths = file_controls_widths(state);
     if (poll_analysis(state)) {
         if (state.loaded_analysis)
-            loaded_file(state, params);
+            loaded_file(state, params, widths, right);
         else
             no_file(state);
     }
-    message_line(state);
+    message_line(state, right);
 }
 
 }  // namespace ostrel

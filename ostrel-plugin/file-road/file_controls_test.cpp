@@ -67,7 +67,7 @@ struct ControlsRig {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(test::kDefaultScreen);
             ImGui::Begin("file-row", nullptr, ImGuiWindowFlags_NoDecoration);
-            file_controls(state(), *rig.object->params);
+            file_controls(state(), *rig.object->params, test::kDefaultScreen.x);
             ImGui::End();
         });
         text_log_install(nullptr);

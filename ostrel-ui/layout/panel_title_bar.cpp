@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "ostrel-ui/layout/grid_packer.hpp"
+#include "ostrel-ui/look/cut_text.hpp"
 #include "ostrel-ui/look/paint.hpp"
+#include "ostrel-ui/look/text_log.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "window-bridge/ui_context.hpp"
@@ -23,6 +25,8 @@ constexpr float kControlGap = 2.0f;  // inside the height and the span group
 constexpr float kGroupGap = 6.0f;    // between the groups and before "×"
 constexpr float kTitleControlsGap = 6.0f;
 constexpr float kHandleGrowX = 6.0f, kHandleGrowY = 4.0f;
+// How much shorter the strokes of "−" and "+" are than the glyph's advance.
+constexpr float kMarkInset = 1.0f;
 // The controls are quieter until the pointer is over their panel, but
 // still stand at 3:1 or more against the panel in every theme.
 constexpr std::uint8_t kRestAlpha = 178;
@@ -31,11 +35,16 @@ constexpr std::uint8_t kRestAlpha = 178;
 enum Control : std::size_t { HeightDown, HeightLabel, HeightUp, SpanDown, SpanLabel, SpanUp, Hide };
 constexpr std::size_t kControlCount = 7;
 
+// "−" and "+" are painted as strokes on whole pixels: as glyphs their bars
+// fell across two pixel rows at well under half their colour.
+enum class Mark : std::uint8_t { Glyph, Minus, Plus };
+
 struct ControlSpec {
     std::string text;  // buttons carry an "##" id suffix
     bool button = true;
     float gap_after = kControlGap;
     const char* hover = nullptr;
+    Mark mark = Mark::Glyph;
 };
 
 std::string units_label(std::uint8_t units) {
@@ -44,12 +53,12 @@ std::string units_label(std::uint8_t units) {
 
 std::array<ControlSpec, kControlCount> control_specs(const TitleBarInput& in) {
     return {{
-        {"−##height", true, kControlGap, nullptr},
+        {"−##height", true, kControlGap, nullptr, Mark::Minus},
         {units_label(in.units), false, kControlGap, nullptr},
-        {"+##height", true, kGroupGap, nullptr},
-        {"−##span", true, kControlGap, "narrower"},
+        {"+##height", true, kGroupGap, nullptr, Mark::Plus},
+        {"−##span", true, kControlGap, "narrower", Mark::Minus},
         {"↔" + std::to_string(in.span), false, kControlGap, nullptr},
-        {"+##span", true, kGroupGap, "wider"},
+        {"+##span", true, kGroupGap, "wider", Mark::Plus},
         {"×##hide", true, 0, nullptr},
     }};
 }
@@ -61,6 +70,23 @@ std::string_view shown_text(const std::string& text) {
 float control_width(const ControlSpec& c) {
     const float text = text_size(shown_text(c.text), kControlTextSize).x;
     return c.button ? text + 2 * kControlPadX : text;
+}
+
+// A button whose "−" or "+" is painted in strokes where its glyph would
+// stand, and logged as that glyph; true on a click.
+bool mark_button(const ControlSpec& c, Color colour) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0, 0, 0, 0));
+    const bool clicked = ImGui::Button(c.text.c_str());
+    ImGui::PopStyleColor();
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    const ImRect glyph(ImGui::GetItemRectMin() + pad, ImGui::GetItemRectMax() - pad);
+    const float length = std::max(glyph.GetWidth() - kMarkInset, 1.0f);
+    const Painter p = painter_for(ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+    paint_pixel_stroke(p, glyph.GetCenter(), length, true, colour);
+    if (c.mark == Mark::Plus) paint_pixel_stroke(p, glyph.GetCenter(), length, false, colour);
+    text_log_note(shown_text(c.text), glyph, TextFamily::Proportional, ImGui::GetFontSize(), colour,
+                  TextOrigin::Button);
+    return clicked;
 }
 
 // Draws one control with its left edge at x; true when a button was clicked.
@@ -75,7 +101,8 @@ bool draw_control(const ControlSpec& c, Color colour, float x, const ImRect& row
     ImGui::PushFont(text_font(TextFamily::Proportional, kControlTextSize));
     const float pad_y = (kTitleBarHeight - ImGui::GetFontSize()) * 0.5f;
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kControlPadX, pad_y));
-    const bool clicked = text_button(c.text.c_str(), colour);
+    const bool clicked =
+        c.mark == Mark::Glyph ? text_button(c.text.c_str(), colour) : mark_button(c, colour);
     ImGui::PopStyleVar();
     ImGui::PopFont();
     if (c.hover) hover_text(c.hover);
@@ -121,22 +148,6 @@ void apply_clicks(const TitleBarInput& in, const std::array<bool, kControlCount>
     if (clicked[Hide]) edits.hide = k;
 }
 
-// The title as far as it fits in `width`, ended with "…" where it was cut.
-std::string fitted_title(std::string_view name, float width) {
-    constexpr std::string_view kEllipsis = "…";
-    std::string cut(name);
-    if (text_size(cut, kTitleTextSize).x <= width) return cut;
-    while (!cut.empty()) {
-        // Drops the last character: its continuation bytes, then its lead.
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
-            cut.pop_back();
-        if (!cut.empty()) cut.pop_back();
-        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-        if (text_size(cut + std::string(kEllipsis), kTitleTextSize).x <= width) break;
-    }
-    return cut + std::string(kEllipsis);
-}
-
 ImGuiID drag_handle_id(PanelKind kind) {
     ImGui::PushID("ostrel-title-drag");
     const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(kind));
@@ -174,7 +185,8 @@ void panel_title_bar(const TitleBarInput& in, std::optional<PanelKind>& dragged,
 
     // A title that would run into the controls is cut short; the gap before
     // them is the drag handle's margin and may take the title's last glyph.
-    const std::string name = fitted_title(panel_kind_title(in.kind), controls_left - row.Min.x);
+    const std::string name =
+        cut_to_width(panel_kind_title(in.kind), controls_left - row.Min.x, kTitleTextSize);
     const float h = text_size(name, kTitleTextSize).y;
     ImGui::SetCursorScreenPos(ImVec2(row.Min.x, row.Min.y + (kTitleBarHeight - h) * 0.5f));
     ImGui::PushClipRect(row.Min, ImVec2(controls_left, row.Max.y), true);

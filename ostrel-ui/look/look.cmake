@@ -63,6 +63,7 @@ endforeach()
 
 target_sources(ostrel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cut_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/oklch.cpp

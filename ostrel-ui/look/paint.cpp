@@ -131,6 +131,26 @@ void paint_rect(const Painter& p, ImRect r, float radius, Color fill,
     }
 }
 
+void paint_pixel_rect(const Painter& p, ImRect r, Color fill) {
+    const float ppp = ui_pixels_per_point(ui());
+    const auto snap = [ppp](float v) { return std::round(v * ppp) / ppp; };
+    paint_rect(p, ImRect(snap(r.Min.x), snap(r.Min.y), snap(r.Max.x), snap(r.Max.y)), 0, fill);
+}
+
+void paint_pixel_stroke(const Painter& p, ImVec2 centre, float length, bool across, Color c) {
+    const float ppp = ui_pixels_per_point(ui());
+    const float thick = std::max(1.0f, std::round(ppp));
+    // Odd lengths in pixels, so that an arm across and one upright share
+    // their middle pixel.
+    const float half = std::max(1.0f, std::round((length * ppp - 1) * 0.5f));
+    const ImVec2 px(std::floor(centre.x * ppp), std::floor(centre.y * ppp));
+    const float t0 = std::floor(thick * 0.5f);
+    const ImRect along(across ? px.x - half : px.x - t0, across ? px.y - t0 : px.y - half,
+                       across ? px.x + half + 1 : px.x - t0 + thick,
+                       across ? px.y - t0 + thick : px.y + half + 1);
+    paint_pixel_rect(p, ImRect(along.Min / ppp, along.Max / ppp), c);
+}
+
 void paint_circle(const Painter& p, ImVec2 centre, float radius, Color fill) {
     ClipScope clip(p);
     if (clip.list) clip.list->AddCircleFilled(centre, radius, im_color(fill));

@@ -72,6 +72,17 @@ void paint_polyline_by(const Painter& p, std::size_t count, PointAt point, float
 void paint_rect(const Painter& p, ImRect r, float radius, Color fill,
                 std::optional<Stroke> inside = std::nullopt);
 
+// A filled rect whose edges are moved to the nearest whole physical pixels,
+// so that a stroke one pixel thick covers one row or column at its full
+// colour instead of two at part of it.
+void paint_pixel_rect(const Painter& p, ImRect r, Color fill);
+
+// A stroke `length` points long and one physical pixel thick (as many whole
+// pixels as a point has, at least one), centred on the pixel under
+// `centre`: across when `across`, else upright. Arms of the same length
+// cross on one pixel.
+void paint_pixel_stroke(const Painter& p, ImVec2 centre, float length, bool across, Color c);
+
 void paint_circle(const Painter& p, ImVec2 centre, float radius, Color fill);
 // The outline centred on the radius.
 void paint_circle_outline(const Painter& p, ImVec2 centre, float radius, Stroke s);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ostrel-ui/look/cut_text.hpp"
 #include "ostrel-ui/look/widgets.hpp"
 #include "ostrel-ui/testing/drawn_glyphs.hpp"
 #include "ostrel-ui/testing/panel_test_rig.hpp"
@@ -413,6 +414,47 @@ TEST_F(Paint, EmptyShapesDrawNothing) {
         close(added, p.list);
     });
     EXPECT_EQ(added.vtx_end, added.vtx_begin);
+}
+
+// A text cut to a width keeps whole characters, drops the blanks before
+// the "…" and fits the width with it; one that fits is left as it is.
+TEST_F(Paint, CutToWidthKeepsWholeCharactersAndFits) {
+    struct Case {
+        const char* text;
+        float width_of;  // the width, as that of this many "0"s
+        const char* want;
+    };
+    std::vector<std::string> got;
+    panel_rig_run(*rig, frame, [&] {
+        got.clear();
+        const float digit = text_size("0", kBodyTextSize).x;
+        for (const Case& c : {Case{"short", 40, "short"}, Case{"Ärger über Öl", 5, ""},
+                              Case{"two  words", 4.5f, ""}, Case{"anything", 0.5f, "…"},
+                              Case{"anything", 0, "…"}}) {
+            const float width = c.width_of * digit;
+            const std::string cut = cut_to_width(c.text, width);
+            got.push_back(cut);
+            if (*c.want) {
+                EXPECT_EQ(cut, c.want) << c.text;
+                continue;
+            }
+            // Cut: a start of the text, no blank before the "…", within the width.
+            ASSERT_TRUE(cut.ends_with("…")) << cut;
+            const std::string kept = cut.substr(0, cut.size() - 3);
+            EXPECT_TRUE(std::string_view(c.text).starts_with(kept)) << cut;
+            EXPECT_FALSE(kept.ends_with(" ")) << cut;
+            EXPECT_LE(text_size(cut, kBodyTextSize).x, width) << cut;
+            // Not one character more (past the blanks dropped) would have fitted.
+            const std::string_view rest = std::string_view(c.text).substr(kept.size());
+            std::size_t next = rest.find_first_not_of(' ') + 1;
+            while (next < rest.size() && (static_cast<unsigned char>(rest[next]) & 0xC0) == 0x80)
+                ++next;
+            EXPECT_GT(text_size(kept + std::string(rest.substr(0, next)) + "…", kBodyTextSize).x,
+                      width)
+                << cut;
+        }
+    });
+    EXPECT_EQ(got.size(), 5u);
 }
 
 }  // namespace

@@ -725,6 +725,52 @@ TEST_F(FilePanels, OverviewReadoutKeepsClearOfTheGauge) {
     }
 }
 
+// The file's name stops before the gauge, its track and its target tick:
+// cut with "…" where the plot is low (the compact layout's) or the ring
+// comes up to the name's rows, and at the plot's edge; whole where there is room.
+TEST_F(FilePanels, OverviewFileNameStopsBeforeTheGauge) {
+    const std::string name = "Final master v3 (radio edit) 2024-11-02.flac";
+    struct Case {
+        ImVec2 region;
+        bool whole;
+    };
+    f.target = make_target("S", -14.0f, -1.0f);
+    for (const Case& c : {Case{{158, 70}, false}, Case{{158, 184}, false}, Case{{400, 70}, true},
+                          Case{{480, 320}, true}, Case{{900, 320}, true}}) {
+        frame.region_size = c.region;
+        f.snapshot.integrated = -20;
+        f.analysis = file_with_points(8, -20, -3);
+        f.analysis->name = name;
+        f.analysis->channels = 6;  // and the line below it
+        draw(PanelKind::Overview);
+        const std::string where = fmt::format("{}x{}", c.region.x, c.region.y);
+        std::vector<ImVec2> gauge;
+        for (Color Theme::*c : {&Theme::border, &Theme::accent, &Theme::text_dim}) {
+            const std::vector<ImVec2> v = solid(f.theme.*c);
+            gauge.insert(gauge.end(), v.begin(), v.end());
+        }
+        ASSERT_FALSE(gauge.empty()) << where;
+        const LoggedText* shown = nullptr;
+        const LoggedText* measured = nullptr;
+        for (const LoggedText& e : rig->log.entries) {
+            if (e.text.starts_with("Final")) shown = &e;
+            if (e.text.starts_with("chan")) measured = &e;
+        }
+        ASSERT_NE(shown, nullptr) << where;
+        if (c.whole) {
+            EXPECT_EQ(shown->text, name) << where;
+        } else {
+            ASSERT_TRUE(shown->text.ends_with("…")) << shown->text << " " << where;
+            EXPECT_TRUE(name.starts_with(shown->text.substr(0, shown->text.size() - 3))) << where;
+        }
+        for (const LoggedText* t : {shown, measured}) {
+            if (!t) continue;
+            EXPECT_LE(t->rect.Max.x, frame.region_pos.x + c.region.x) << t->text << " " << where;
+            for (ImVec2 v : gauge) EXPECT_FALSE(t->rect.Contains(v)) << t->text << " " << where;
+        }
+    }
+}
+
 // The gauge's track spans 150° to 390°; the live integrated loudness fills
 // it from −24 LUFS (nothing) to 0 (full), with a dot at the end.
 TEST_F(FilePanels, OverviewGaugeFillsWithTheLiveIntegratedLoudness) {

@@ -15,6 +15,7 @@
 #include "ostrel-dsp/snapshot.hpp"
 #include "ostrel-media/file_analysis.hpp"
 #include "ostrel-ui/analysis/modules_state.hpp"
+#include "ostrel-ui/look/cut_text.hpp"
 #include "ostrel-ui/look/paint.hpp"
 #include "ostrel-ui/look/theme.hpp"
 #include "ostrel-ui/panels/file_panels.hpp"
@@ -45,6 +46,11 @@ constexpr const char* kCaption = "LUFS INT";
 // Space kept between the readout and the gauge.
 constexpr float kReadoutClearance = 2.0f;
 constexpr float kHistorySeconds = 60.0f;
+constexpr float kGaugeTickReach = 4.0f;  // past the track's middle, outwards
+// The file's name and, below it, which channels were measured.
+constexpr float kCaptionInset = 6.0f;
+const ImVec2 kNameAt{kCaptionInset, 9};
+const ImVec2 kMeasuredAt{kCaptionInset, 21};
 
 struct Dial {
     ImVec2 centre;
@@ -192,8 +198,8 @@ void integrated_gauge(const Painter& p, const Dial& d, const Theme& t, float int
     }
     if (limits.lufs) {
         const float a = gauge_angle(gauge_fraction(*limits.lufs));
-        paint_line(p, polar(d.centre, radius - 4, a), polar(d.centre, radius + 4, a), 1.5f,
-                   t.text_dim);
+        paint_line(p, polar(d.centre, radius - kGaugeTickReach, a),
+                   polar(d.centre, radius + kGaugeTickReach, a), 1.5f, t.text_dim);
     }
 }
 
@@ -204,6 +210,31 @@ void readout_texts(const Painter& p, const Readout& r, const Theme& t, Color col
     if (r.caption_shown)
         paint_text(p, r.at + ImVec2(0, kCaptionDrop), TextAnchor::CenterCenter, kCaption,
                    kCaptionSize, t.text_faint, TextFamily::Monospace);
+}
+
+// The points left of the gauge on the rows of a caption centred at height
+// `y`: up to where the gauge's track and its target tick reach there, or
+// to the plot's right edge where they do not reach those rows.
+float room_before_gauge(const ImRect& plot, const Dial& d, float x, float y, float height) {
+    const float reach = d.outer + kGaugeGap + kGaugeTickReach;
+    const float dy =
+        std::max({y - height * 0.5f - d.centre.y, d.centre.y - (y + height * 0.5f), 0.0f});
+    const float right =
+        dy < reach ? d.centre.x - std::sqrt(reach * reach - dy * dy) : plot.Max.x - kCaptionInset;
+    return right - kReadoutClearance - x;
+}
+
+// A caption at the plot's top left, cut with "…" so that it stops before
+// the gauge; left out where not even that fits.
+void corner_caption(const Painter& p, const ImRect& plot, const Dial& d, ImVec2 offset,
+                    std::string_view text, Color c) {
+    const ImVec2 at = plot.Min + offset;
+    const float height = text_size(text, kCaptionSize, TextFamily::Monospace).y;
+    const float room = room_before_gauge(plot, d, at.x, at.y, height);
+    if (room < text_size(kCutMark, kCaptionSize, TextFamily::Monospace).x) return;
+    paint_text(p, at, TextAnchor::LeftCenter,
+               cut_to_width(text, room, kCaptionSize, TextFamily::Monospace), kCaptionSize, c,
+               TextFamily::Monospace);
 }
 
 // How far the file has played, 0 to 1.
@@ -253,11 +284,8 @@ void file_mode(const Painter& p, const ImRect& plot, const OverviewLayout& layou
     if (limits.lufs && std::isfinite(a.integrated) && !measured)
         colour = a.integrated - *limits.lufs > kOverSlack ? t.danger : t.accent;
     readout_texts(p, layout.readout, t, colour);
-    paint_text(p, plot.Min + ImVec2(6, 9), TextAnchor::LeftCenter, a.name, kCaptionSize,
-               t.text_faint, TextFamily::Monospace);
-    if (measured)
-        paint_text(p, plot.Min + ImVec2(6, 21), TextAnchor::LeftCenter, *measured, kCaptionSize,
-                   t.warn, TextFamily::Monospace);
+    corner_caption(p, plot, d, kNameAt, a.name, t.text_faint);
+    if (measured) corner_caption(p, plot, d, kMeasuredAt, *measured, t.warn);
 }
 
 // The 240 slots of the loudness history; a slot without a short-term value
