@@ -7,7 +7,8 @@
 // copy is whole after anything that may have cost the surface its pixels (a
 // new surface, a new size and the frame after it, an Expose, the window
 // shown again), and whole every frame where EGL does not promise to keep a
-// surface's pixels across swaps; else only the tiles that changed.
+// surface's pixels across swaps; else only the tiles that changed, all in
+// one draw.
 #include <array>
 #include <cstdint>
 #include <memory>
