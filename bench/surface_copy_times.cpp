@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -59,14 +60,24 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void blit_each(const WindowRenderer& r, std::uint32_t height) {
+void blit(const PixelRect& c, std::uint32_t height) {
+    const GLint y0 = static_cast<GLint>(height) - (c.y + c.height);
+    glBlitFramebuffer(c.x, y0, c.x + c.width, y0 + c.height, c.x, y0, c.x + c.width, y0 + c.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void bind_for_blits(const WindowRenderer& r) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.canvas.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    for (const PixelRect& c : r.copied_in_part) {
-        const GLint y0 = static_cast<GLint>(height) - (c.y + c.height);
-        glBlitFramebuffer(c.x, y0, c.x + c.width, y0 + c.height, c.x, y0, c.x + c.width,
-                          y0 + c.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+PixelRect bounds(const std::vector<PixelRect>& rects) {
+    std::int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const PixelRect& c : rects) {
+        x0 = std::min(x0, c.x), y0 = std::min(y0, c.y);
+        x1 = std::max(x1, c.x + c.width), y1 = std::max(y1, c.y + c.height);
     }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // The editor's frames on `x`, with the copies timed after each.
@@ -79,7 +90,7 @@ Result<SurfaceCopyTimes, std::string> time_copies(WindowRenderer& r) {
     ToneFeed tone;
     UiContext* ui = ui_context_new();
     editor_open_hook(*ui, *object.params->editor_window, pending);
-    Timed one_draw, blits;
+    Timed one_draw, blits, bounding;
     std::vector<double> rectangles, share;
     double t = 0;
     std::string failure;
@@ -107,12 +118,18 @@ Result<SurfaceCopyTimes, std::string> time_copies(WindowRenderer& r) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             surface_copy_draw(r.surface_copy, r.canvas.color, kWidth, kHeight, r.copied_in_part);
         };
-        auto blit = [&] { blit_each(r, kHeight); };
-        // In turns, so that neither always runs on a warm cache.
-        if (i % 2)
-            one_draw.run(draw), blits.run(blit);
-        else
-            blits.run(blit), one_draw.run(draw);
+        auto each = [&] {
+            bind_for_blits(r);
+            for (const PixelRect& c : r.copied_in_part) blit(c, kHeight);
+        };
+        auto around = [&] {
+            bind_for_blits(r);
+            blit(bounds(r.copied_in_part), kHeight);
+        };
+        // In turns, so that none always runs first.
+        Timed* timed[] = {&one_draw, &blits, &bounding};
+        const std::function<void()> copies[] = {draw, each, around};
+        for (int k = 0; k < 3; ++k) timed[(i + k) % 3]->run(copies[(i + k) % 3]);
         if (glGetError() != GL_NO_ERROR) failure = "a copy failed";
     }
     ui_context_free(ui);
@@ -122,7 +139,8 @@ Result<SurfaceCopyTimes, std::string> time_copies(WindowRenderer& r) {
                             median(rectangles),
                             median(share),
                             {median(one_draw.wall), median(one_draw.cpu)},
-                            {median(blits.wall), median(blits.cpu)}};
+                            {median(blits.wall), median(blits.cpu)},
+                            {median(bounding.wall), median(bounding.cpu)}};
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 // size, fed a -20 dBFS tone between frames, is painted by the window
 // renderer into a real X11 window on a private Xvfb through Mesa's software
 // renderer. After every frame that was copied onto the window in part, the
-// same rectangles are copied again from the renderer's canvas, once as the
-// renderer does (one draw) and once as the reference, a blit per rectangle,
-// in turns, each timed to the GPU's end (wall and the whole process's CPU,
-// which counts the rasterizer's threads waking). Fails when no frame was
-// copied in part: the surface keeps no pixels, and there is nothing to time.
+// same rectangles are copied again from the renderer's canvas: as the
+// renderer does (one draw), and as the references, a blit per rectangle and
+// one blit of their bounding box, in turns, each timed to the GPU's end
+// (wall and the whole process's CPU, which counts the rasterizer's threads
+// waking). Fails when no frame was copied in part: the surface keeps no
+// pixels, and there is nothing to time.
 #include <string>
 
 #include "common/result.hpp"
@@ -22,7 +23,7 @@ struct SurfaceCopyTimes {
     int frames = 0;         // copied in part, of those painted
     double rectangles = 0;  // their median count a frame
     double share = 0;       // their median share of the window's pixels
-    CopyTime one_draw, blits;
+    CopyTime one_draw, blits, bounding_blit;
 };
 
 Result<SurfaceCopyTimes, std::string> surface_copy_times();

@@ -209,9 +209,11 @@ int copy_times_into(const char* path) {
         return 1;
     }
     const bench::SurfaceCopyTimes& t = times.value();
-    std::ofstream(path) << t.frames << ' ' << t.rectangles << ' ' << t.share << ' '
-                        << t.one_draw.wall_ms << ' ' << t.one_draw.cpu_ms << ' ' << t.blits.wall_ms
-                        << ' ' << t.blits.cpu_ms << '\n';
+    std::ofstream out(path);
+    out << t.frames << ' ' << t.rectangles << ' ' << t.share;
+    for (const bench::CopyTime* c : {&t.one_draw, &t.blits, &t.bounding_blit})
+        out << ' ' << c->wall_ms << ' ' << c->cpu_ms;
+    out << '\n';
     return 0;
 }
 
@@ -230,10 +232,10 @@ bool print_copy_times(const fs::path& home) {
     const int status = bench::wait_for(pid.value());
     bench::SurfaceCopyTimes t;
     std::ifstream in(result);
-    if (!bench::exited_cleanly(status) ||
-        !(in >> t.frames >> t.rectangles >> t.share >> t.one_draw.wall_ms >> t.one_draw.cpu_ms >>
-          t.blits.wall_ms >> t.blits.cpu_ms) ||
-        !(t.one_draw.wall_ms > 0) || !(t.blits.wall_ms > 0)) {
+    in >> t.frames >> t.rectangles >> t.share;
+    for (bench::CopyTime* c : {&t.one_draw, &t.blits, &t.bounding_blit})
+        if (!(in >> c->wall_ms >> c->cpu_ms) || !(c->wall_ms > 0)) in.setstate(std::ios::failbit);
+    if (!bench::exited_cleanly(status) || !in) {
         std::fprintf(stderr, "bench_window: the copy's timing failed (%s):\n%s\n",
                      bench::describe_wait_status(status).c_str(), bench::file_tail(log).c_str());
         return false;
@@ -242,10 +244,11 @@ bool print_copy_times(const fs::path& home) {
         "copy onto the window surface %ux%u (editor with a -20 dBFS tone, llvmpipe, %d frames "
         "copied in part, median %.0f rectangles covering %.1f %% of the window): one draw median "
         "%.3f ms (process CPU %.3f ms); a blit per rectangle median %.3f ms (process CPU %.3f ms); "
-        "ratio %.2f\n",
+        "one blit of their bounding box median %.3f ms (process CPU %.3f ms); one draw's process "
+        "CPU over the blits' %.2f\n",
         kEditorDefaultSize.first, kEditorDefaultSize.second, t.frames, t.rectangles, 100 * t.share,
         t.one_draw.wall_ms, t.one_draw.cpu_ms, t.blits.wall_ms, t.blits.cpu_ms,
-        t.one_draw.wall_ms / t.blits.wall_ms);
+        t.bounding_blit.wall_ms, t.bounding_blit.cpu_ms, t.one_draw.cpu_ms / t.blits.cpu_ms);
     return true;
 }
 
