@@ -608,7 +608,9 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
     for (const TextureSet& s : out.textures.set) apply_texture_set(r, s);
     run_prepare_steps(r, screen, out.paint_callbacks);
 
-    if (std::pair{width, height} != r.configured_size || !r.msaa_target) {
+    // Only a new size, or a multisampled target still missing, sets the
+    // surface up again: not every frame.
+    if (std::pair{width, height} != r.configured_size || (r.sample_count >= 2 && !r.msaa_target)) {
         r.configured_size = {width, height};
         window_renderer_configure_surface(r, width, height);
         if (r.sample_count >= 2) {
