@@ -12,8 +12,10 @@ target_link_libraries(ostrel_bench_support PUBLIC ostrel_common benchmark::bench
 ostrel_test(child_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/child_process_test.cpp
   LIBS ostrel_bench_support)
 
-# The named JACK server of the benchmarks that feed the real program.
-add_library(ostrel_bench_jack STATIC ${CMAKE_CURRENT_LIST_DIR}/jack_server.cpp)
-target_link_libraries(ostrel_bench_jack PUBLIC ostrel_bench_support)
+# The named JACK server and tone of the benchmarks that feed the real
+# program, and its CPU with its window open and that live input.
+add_library(ostrel_bench_jack STATIC ${CMAKE_CURRENT_LIST_DIR}/jack_server.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jack_tone.cpp ${CMAKE_CURRENT_LIST_DIR}/live_cpu.cpp)
+target_link_libraries(ostrel_bench_jack PUBLIC ostrel_bench_support PRIVATE ostrel_plugin)
 ostrel_test(jack_server_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jack_server_test.cpp
   LIBS ostrel_bench_jack)

@@ -87,6 +87,23 @@ Result<double, std::string> process_cpu_seconds(pid_t pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+Result<unsigned long long, std::string> voluntary_switches(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    unsigned long long total = 0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string key;
+            unsigned long long n = 0;
+            if (fields >> key && key == "voluntary_ctxt_switches:" && fields >> n) total += n;
+        }
+    }
+    if (error) return Err{"no process " + std::to_string(pid)};
+    return total;
+}
+
 Result<double, std::string> resident_mib(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     if (!in) return Err{"no process " + std::to_string(pid)};

@@ -28,6 +28,10 @@ Result<pid_t, std::string> spawn_program(const std::vector<std::string>& argv,
 // CPU seconds (user and system) the process has used so far.
 Result<double, std::string> process_cpu_seconds(pid_t pid);
 
+// The voluntary context switches of the process's threads that run now,
+// added up: a thread that waits on another's wake-up counts one each time.
+Result<unsigned long long, std::string> voluntary_switches(pid_t pid);
+
 // The process's resident memory (VmRSS) in MiB.
 Result<double, std::string> resident_mib(pid_t pid);
 

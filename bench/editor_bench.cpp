@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,22 +34,17 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <numbers>
 #include <optional>
-#include <span>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/child_process.hpp"
-#include "bench/jack_server.hpp"
+#include "bench/live_cpu.hpp"
 #include "bench/run_context.hpp"
+#include "bench/tone_feed.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
-#include "ostrel-plugin/editor/repaint_watch.hpp"
 #include "ostrel-plugin/plugin_object.hpp"
-#include "ostrel-plugin/process_block.hpp"
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/renderer.hpp"
 
@@ -62,14 +56,9 @@ using namespace ostrel;
 
 constexpr int kWarmup = 50, kFrames = 1000;
 constexpr double kFrameSeconds = 0.015;
-constexpr std::uint32_t kBlock = 240;  // 5 ms at 48 kHz
-constexpr int kBlocksPerFrame = 3;     // 720 frames per editor frame
-constexpr double kRate = 48000.0;
-constexpr float kToneAmplitude = 0.1f;  // -20 dBFS
-constexpr double kToneHz = 1000.0;
+constexpr std::uint32_t kBlock = bench::kToneBlock;
+constexpr double kRate = bench::kToneRate;
 constexpr const char* kTwoCores = "0,1";
-// Generous: on a loaded machine the client may take long to start.
-constexpr std::chrono::seconds kToneStart{60};
 
 struct Size {
     std::uint32_t width, height;
@@ -137,28 +126,6 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-
-// The sine, block after block, into the plug-in as the audio thread would.
-struct ToneFeed {
-    std::vector<float> left = std::vector<float>(kBlock), right = std::vector<float>(kBlock);
-    double phase = 0;  // cycles
-
-    bool feed(PluginObject& p) {
-        for (int b = 0; b < kBlocksPerFrame; ++b) {
-            for (std::uint32_t i = 0; i < kBlock; ++i) {
-                left[i] = right[i] =
-                    kToneAmplitude * float(std::sin(2.0 * std::numbers::pi * phase));
-                phase += kToneHz / kRate;
-                phase -= std::floor(phase);
-            }
-            const std::span<float> channels[] = {left, right};
-            fw::ProcessContext context;
-            context.frames = kBlock;
-            if (process_block(p, channels, {}, context) != fw::ProcessStatus::Normal) return false;
-        }
-        return true;
-    }
-};
 
 // Fails when a frame was not painted: its time would be that of doing nothing.
 Result<Stats, std::string> frame_times(WindowRenderer& r, UiContext& ui, Size size,
@@ -235,7 +202,7 @@ Result<std::string, std::string> measure_frames() {
         if (waterfall_first) put_waterfall_first(object);
         PendingSize pending;
         NullSetter setter;
-        ToneFeed tone;
+        bench::ToneFeed tone;
         UiContext* ui = ui_context_new();
         editor_open_hook(*ui, *object.params->editor_window, pending);
         const auto editor = frame_times(
@@ -301,146 +268,6 @@ Result<std::vector<FrameFigures>, std::string> frames_in_child(const fs::path& h
     return out;
 }
 
-// Ends the processes it holds, last started first.
-struct Processes {
-    std::vector<pid_t> pids;
-    ~Processes() {
-        for (auto it = pids.rbegin(); it != pids.rend(); ++it)
-            if (!bench::ended(*it)) bench::terminate(*it);
-    }
-};
-
-bool file_has(const std::string& path, const std::string& text) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str().find(text) != std::string::npos;
-}
-
-struct CpuUse {
-    double app_pct, xvfb_pct, jack_pct;
-};
-
-std::vector<std::string> on_cores(std::vector<std::string> argv,
-                                  const std::optional<std::string>& cores) {
-    if (cores) argv.insert(argv.begin(), {"taskset", "-c", *cores});
-    return argv;
-}
-
-// The program's, the X server's and the JACK side's (server and tone) CPU
-// over `seconds`, start-up not counted. Fails when any of them ends before
-// the span is over or the program does not exit cleanly when asked to.
-// In silence the tone client runs unconnected, so the JACK side costs the
-// same, and the span starts once the window may rest. A hidden window is
-// unmapped, and the span starts once the program says it stopped painting.
-enum class Input { Tone, Silence };
-enum class Sight { Visible, Hidden };
-constexpr const char* kNotPainting = "nobody sees the window: not painting";
-
-// Unmaps the program's window once it is on screen, and waits until the
-// program says it stopped painting.
-Result<Unit, std::string> hide_window(pid_t pid, const std::string& display,
-                                      const std::string& app_log, const fs::path& home) {
-    const std::string log = (home / "xdotool.log").string();
-    const auto deadline = Clock::now() + kToneStart;
-    auto waited_too_long = [&] { return bench::ended(pid) || Clock::now() > deadline; };
-    // xdotool fails while no window matches. The name is the search's
-    // pattern, which "windowunmap" would be without it.
-    for (;;) {
-        auto unmap =
-            bench::spawn_program({"xdotool", "search", "--onlyvisible", "--pid",
-                                  std::to_string(pid), "--name", "^Ostrel$", "windowunmap"},
-                                 bench::environment_with({"DISPLAY=" + display}), log);
-        if (!unmap) return Err{unmap.error()};
-        if (bench::exited_cleanly(bench::wait_for(unmap.value()))) break;
-        if (waited_too_long())
-            return Err{"xdotool could not unmap the window:\n" + bench::file_tail(log)};
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    while (!file_has(app_log, kNotPainting)) {
-        if (waited_too_long())
-            return Err{"the unmapped window did not stop painting:\n" + bench::file_tail(app_log)};
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return Unit{};
-}
-
-Result<CpuUse, std::string> cpu_use(const fs::path& home, int seconds,
-                                    const std::optional<std::string>& cores, Input input,
-                                    Sight sight) {
-    auto x = bench::start_xvfb();
-    if (!x) return Err{x.error()};
-    Processes running;
-    running.pids.push_back(x.value().pid);
-    // scripts/bench.sh gives the benchmark a /dev/shm of its own, where
-    // JACK keeps its registry of servers. Run without it, one name per build
-    // keeps two builds' runs apart and takes one registry entry at most: the
-    // entry of a server that died without stopping is freed only when one of
-    // the same name starts.
-    const std::string server =
-        "ostrel-bench-editor-" + std::to_string(std::hash<std::string>{}(OSTREL_BIN) % 100000);
-    const std::string tone_log = (home / "tone.log").string(),
-                      app_log = (home / "ostrel.log").string();
-    auto jackd =
-        bench::start_jack_server(server, on_cores({}, cores), (home / "jackd.log").string());
-    if (!jackd) return Err{jackd.error()};
-    running.pids.push_back(jackd.value());
-    auto tone = bench::spawn_program(
-        on_cores({OSTREL_TONE_BIN, "--server", server, "--level-db", "-20"}, cores),
-        bench::environment_with({}), tone_log);
-    if (!tone) return Err{tone.error()};
-    running.pids.push_back(tone.value());
-    const auto deadline = Clock::now() + kToneStart;
-    while (!file_has(tone_log, "ready")) {
-        if (bench::ended(tone.value()) || Clock::now() > deadline)
-            return Err{"the tone client wrote no \"ready\" within " +
-                       std::to_string(kToneStart.count()) + " s:\n" + bench::file_tail(tone_log)};
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::vector<std::string> app_argv = {OSTREL_BIN, "--backend", "jack"};
-    if (input == Input::Tone)
-        app_argv.insert(app_argv.end(), {"--connect-jack-inputs", "tone:out_1,tone:out_2"});
-    auto app = bench::spawn_program(
-        on_cores(app_argv, cores),
-        bench::environment_with({"DISPLAY=" + x.value().display, "HOME=" + home.string(),
-                                 "XDG_CONFIG_HOME=" + home.string(), "OSTREL_NO_UPDATE_CHECK=1",
-                                 "LIBGL_ALWAYS_SOFTWARE=1", "JACK_DEFAULT_SERVER=" + server,
-                                 "OSTREL_LOG=debug"}),
-        app_log);
-    if (!app) return Err{app.error()};
-    const pid_t pid = app.value();
-    // Start-up is not counted, nor in silence the time until it is steady.
-    const double wait = input == Input::Tone ? 3.0 : 3.0 + kSteadySettleSeconds + 2.0;
-    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    if (sight == Sight::Hidden) {
-        if (auto hidden = hide_window(pid, x.value().display, app_log, home); !hidden)
-            return Err{hidden.error()};
-    }
-    auto cpu_now = [&] {
-        return std::array{
-            bench::process_cpu_seconds(pid), bench::process_cpu_seconds(x.value().pid),
-            bench::process_cpu_seconds(jackd.value()), bench::process_cpu_seconds(tone.value())};
-    };
-    const auto before = cpu_now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const auto after = cpu_now();
-    std::string failure;
-    for (pid_t p : running.pids)
-        if (bench::ended(p)) failure = "Xvfb, jackd or the tone client ended early";
-    const std::optional<int> early = bench::ended(pid);
-    const int status = early ? *early : bench::terminate(pid);
-    if (early) failure = "the program ended early";
-    for (const auto* figures : {&before, &after})
-        for (const auto& f : *figures)
-            if (!f) failure = "the processes' CPU times could not be read";
-    if (failure.empty() && !bench::exited_cleanly(status)) failure = "the program failed";
-    if (!failure.empty())
-        return Err{failure + " (" + bench::describe_wait_status(status) +
-                   "); its standard error:\n" + bench::file_tail(app_log)};
-    auto pct = [&](int i) { return 100.0 * (after[i].value() - before[i].value()) / seconds; };
-    return CpuUse{pct(0), pct(1), pct(2) + pct(3)};
-}
-
 int measure_frames_into(const char* path) {
     const auto frames = measure_frames();
     if (!frames) {
@@ -500,14 +327,17 @@ int main(int argc, char** argv) {
             }
         }
     }
-    const std::pair<Input, Sight> cpu_cases[] = {{Input::Tone, Sight::Visible},
-                                                 {Input::Silence, Sight::Visible},
-                                                 {Input::Tone, Sight::Hidden}};
+    using bench::LiveInput, bench::LiveSight;
+    const std::pair<LiveInput, LiveSight> cpu_cases[] = {{LiveInput::Tone, LiveSight::Visible},
+                                                         {LiveInput::Silence, LiveSight::Visible},
+                                                         {LiveInput::Tone, LiveSight::Hidden}};
     for (const auto& [input, sight] : cpu_cases) {
-        const char* what = input == Input::Tone ? "-20 dBFS tone over JACK" : "silence over JACK";
-        const char* window = sight == Sight::Visible ? "window open" : "window unmapped";
+        const char* what =
+            input == LiveInput::Tone ? "-20 dBFS tone over JACK" : "silence over JACK";
+        const char* window = sight == LiveSight::Visible ? "window open" : "window unmapped";
         for (const Run& run : runs) {
-            const auto cpu = cpu_use(home, seconds, run.cores, input, sight);
+            const auto cpu = bench::live_cpu_use(
+                {OSTREL_BIN, OSTREL_TONE_BIN, home, seconds, run.cores, input, sight});
             if (!cpu) {
                 std::fprintf(stderr, "bench_editor: cpu on %s, %s, with %s: %s\n", run.name, window,
                              what, cpu.error().c_str());

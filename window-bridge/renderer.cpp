@@ -96,20 +96,31 @@ Result<EGLSurface, std::string> make_surface(WindowRenderer& r) {
 
 void delete_target(MsaaTarget& t) {
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
-    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.color && t.color_is_texture) glDeleteTextures(1, &t.color);
+    if (t.color && !t.color_is_texture) glDeleteRenderbuffers(1, &t.color);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     t = {};
 }
 
 MsaaTarget make_target(std::uint32_t w, std::uint32_t h, std::uint32_t samples, bool depth) {
-    MsaaTarget t{0, 0, 0, w, h};
+    MsaaTarget t{0, 0, 0, samples == 0, w, h};
     glGenFramebuffers(1, &t.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glGenRenderbuffers(1, &t.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8,
-                                     static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    if (t.color_is_texture) {
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(w),
+                       static_cast<GLsizei>(h));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    } else {
+        glGenRenderbuffers(1, &t.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8,
+                                         static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    }
     if (depth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -359,17 +370,14 @@ void clamp_to_limit(const WindowRenderer& r, ImDrawData& dd, std::uint32_t& widt
     }
 }
 
-// Copies rectangles of a frame (top-left origin, as the damage has them)
-// from the target it was painted in to the one it ends up in: the
-// multisampled target resolved, or the canvas onto the window.
-void copy_rects(GLuint from, GLuint to, const std::vector<PixelRect>& rects, std::uint32_t height) {
+// Copies the whole frame from the target it was painted in to the one it
+// ends up in: the multisampled target resolved, or the canvas onto the
+// window.
+void blit_whole(GLuint from, GLuint to, std::uint32_t width, std::uint32_t height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    for (const PixelRect& c : rects) {
-        const GLint y0 = static_cast<GLint>(height) - (c.y + c.height);
-        glBlitFramebuffer(c.x, y0, c.x + c.width, y0 + c.height, c.x, y0, c.x + c.width,
-                          y0 + c.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    const auto w = static_cast<GLint>(width), h = static_cast<GLint>(height);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
@@ -394,12 +402,13 @@ void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4>
     if (paint_fb == final_fb) return;
     // The window surface holds the last frame: what is unchanged is there.
     if (final_fb == 0 && !r.msaa_target && r.preserved && !copy_whole && !painted.full) {
-        copy_rects(paint_fb, final_fb, painted.rects, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, final_fb);
+        surface_copy_draw(r.surface_copy, r.canvas.color, width, height, painted.rects);
         ++r.frames_copied_in_part;
+        r.copied_in_part = painted.rects;
     } else {
-        const PixelRect whole{0, 0, static_cast<std::int32_t>(width),
-                              static_cast<std::int32_t>(height)};
-        copy_rects(paint_fb, final_fb, {whole}, height);
+        blit_whole(paint_fb, final_fb, width, height);
+        r.copied_in_part.clear();
     }
 }
 
@@ -497,6 +506,7 @@ WindowRenderer::~WindowRenderer() {
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
         if (msaa_target) delete_target(*msaa_target);
         delete_target(canvas);
+        surface_copy_free(surface_copy);
         for (const GuiProgram* p : {&textured, &solid})
             if (p->name) glDeleteProgram(p->name);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -556,6 +566,11 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
         *program = made.value();
     }
     init_vertex_layout(*r);
+    if (window) {
+        auto copy = surface_copy_new();
+        if (!copy) return Err{copy.error()};
+        r->surface_copy = std::move(copy).value();
+    }
     return r;
 }
 
@@ -593,7 +608,9 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
     for (const TextureSet& s : out.textures.set) apply_texture_set(r, s);
     run_prepare_steps(r, screen, out.paint_callbacks);
 
-    if (std::pair{width, height} != r.configured_size || !r.msaa_target) {
+    // Only a new size, or a multisampled target still missing, sets the
+    // surface up again: not every frame.
+    if (std::pair{width, height} != r.configured_size || (r.sample_count >= 2 && !r.msaa_target)) {
         r.configured_size = {width, height};
         window_renderer_configure_surface(r, width, height);
         if (r.sample_count >= 2) {

@@ -7,7 +7,8 @@
 // copy is whole after anything that may have cost the surface its pixels (a
 // new surface, a new size and the frame after it, an Expose, the window
 // shown again), and whole every frame where EGL does not promise to keep a
-// surface's pixels across swaps; else only the tiles that changed.
+// surface's pixels across swaps; else only the tiles that changed, all in
+// one draw.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "window-bridge/frame_damage.hpp"
 #include "window-bridge/gl_program.hpp"
 #include "window-bridge/paint_callback.hpp"
+#include "window-bridge/surface_copy.hpp"
 #include "window-bridge/textures.hpp"
 
 namespace ostrel {
@@ -62,7 +64,10 @@ using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint
                                           std::int32_t);
 
 struct MsaaTarget {
+    // The colour is a texture in a single-sampled target, which can then be
+    // drawn from; else a renderbuffer.
     GlName framebuffer = 0, color = 0, depth = 0;
+    bool color_is_texture = false;
     std::uint32_t width = 0, height = 0;
 };
 
@@ -101,6 +106,7 @@ struct WindowRenderer {
     // untextured triangles.
     GuiProgram textured, solid;
     GlName vao = 0, vbo = 0, ibo = 0;
+    SurfaceCopy surface_copy;  // window targets only
     DrawElementsBaseVertexFn draw_base_vertex = nullptr;
     ObjectLabelFn object_label = nullptr;  // none without KHR_debug: textures stay unnamed
     std::unordered_map<std::uint64_t, GpuTexture> textures;
@@ -124,6 +130,7 @@ struct WindowRenderer {
     std::uint64_t frames_painted = 0;
     std::uint64_t frames_painted_in_part = 0;  // of those, the ones that left tiles as they were
     std::uint64_t frames_copied_in_part = 0;   // onto the window, only the tiles that changed
+    std::vector<PixelRect> copied_in_part;     // of the last frame, when it was one of those
 
     WindowRenderer() = default;
     WindowRenderer(const WindowRenderer&) = delete;

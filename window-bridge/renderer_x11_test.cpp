@@ -2,12 +2,14 @@
 // anew, the frame it was lost in paints nothing but still applies its texture
 // frees, and the next frame paints; a frame that changes little is painted in
 // part, and yet the window shows the whole frame after anything that may
-// have dropped the window's pixels; a window past the GL's limits is left
-// alone until it is back within them.
+// have dropped the window's pixels, and the changed tiles it copies land
+// pixel for pixel; a window past the GL's limits is left alone until it is
+// back within them.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "window-bridge/gui_pass.hpp"
 #include "window-bridge/renderer.hpp"
@@ -268,6 +270,69 @@ INSTANTIATE_TEST_SUITE_P(RendererX11, WindowPaintedWhole,
                                             },
                                             160, 120}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture in which every pixel differs from its neighbours, its red the
+// column and its green the row, painted 1:1 over the whole window, with
+// black squares at `squares`: a copy that lands a row or a column off, or
+// misses part of a tile, shows.
+void gradient_frame(X11Window& x, std::uint64_t texture, int width, int height,
+                    const std::vector<ImVec2>& squares) {
+    GuiInput input;
+    input.screen_size = ImVec2(float(width), float(height));
+    PassOutput out = ui_run_pass(*x.ctx, std::move(input), [&](UiContext&) {
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        dl->AddImage(texture_im_id(texture), {0, 0}, {float(width), float(height)});
+        for (const ImVec2 at : squares)
+            dl->AddRectFilled(at, {at.x + 5, at.y + 7}, IM_COL32(0, 0, 0, 255));
+    });
+    window_renderer_render(*x.renderer, {0, 0, 0, 1}, std::uint32_t(width), std::uint32_t(height),
+                           1.0f, std::move(out.frame));
+    XSync(x.d, False);
+}
+
+unsigned gradient_pixel(int px, int py) { return unsigned(px) << 16 | unsigned(py) << 8 | 0x40u; }
+
+TEST(RendererX11, ACopyOfTheChangedTilesPutsEveryPixelWhereTheFrameHasIt) {
+    constexpr int kW = 200, kH = 150;
+    X11Window x(kW, kH);
+    ASSERT_NE(x.d, nullptr) << "needs an X server (run under xvfb-run)";
+    ASSERT_NE(x.renderer, nullptr);
+    ColorImage picture{kW, kH, std::vector<std::uint8_t>(std::size_t(kW) * kH * 4)};
+    for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px) {
+            std::uint8_t* p = &picture.rgba[(std::size_t(py) * kW + px) * 4];
+            p[0] = std::uint8_t(px), p[1] = std::uint8_t(py), p[2] = 0x40, p[3] = 255;
+        }
+    const std::uint64_t texture =
+        texture_register(x.ctx->textures, std::move(picture), TextureFilter::Nearest);
+    // Tiles apart from one another, at the window's edges and corners too,
+    // and one square across four tiles.
+    const std::vector<ImVec2> first = {{0, 0}, {90, 20}, {195, 143}, {13, 140}, {150, 60}};
+    const std::vector<ImVec2> then = {{30, 3}, {29, 30}, {180, 100}, {195, 0}, {0, 120}};
+    gradient_frame(x, texture, kW, kH, first);
+    gradient_frame(x, texture, kW, kH, first);
+    gradient_frame(x, texture, kW, kH, then);
+    if (!x.renderer->preserved) GTEST_SKIP() << "the surface does not keep its pixels";
+    ASSERT_EQ(x.renderer->frames_copied_in_part, 1u);
+    ASSERT_GT(x.renderer->copied_in_part.size(), 4u);
+    XImage* image = XGetImage(x.d, x.w, 0, 0, kW, kH, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto in_square = [&](int px, int py) {
+        for (const ImVec2 at : then)
+            if (px >= at.x && px < at.x + 5 && py >= at.y && py < at.y + 7) return true;
+        return false;
+    };
+    int wrong = 0;
+    ImVec2 first_wrong;
+    for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px) {
+            const unsigned want = in_square(px, py) ? 0u : gradient_pixel(px, py);
+            const unsigned long got = XGetPixel(image, px, py) & 0xffffff;
+            if (got != want && wrong++ == 0) first_wrong = ImVec2(float(px), float(py));
+        }
+    XDestroyImage(image);
+    EXPECT_EQ(wrong, 0) << "the first at (" << first_wrong.x << ", " << first_wrong.y << ")";
+}
 
 TEST(RendererX11, AWindowPastTheLimitsIsLeftAloneUntilItIsBackWithinThem) {
     X11Window x(160, 120);
