@@ -5,7 +5,9 @@
 // same; a SIGTERM in that time, or a closed terminal's SIGHUP, would end it by
 // the default action. Linked statically, this launcher takes them at once,
 // and exec keeps the block, a signal that arrives meanwhile (which the
-// program's signal watcher then takes) and the ignored SIGPIPE.
+// program's signal watcher then takes) and the ignored SIGPIPE. Right after,
+// it opens the standard descriptors that were closed, which the program
+// keeps too.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+
+#include "standalone/standard_descriptors.hpp"
 
 namespace {
 
@@ -40,6 +44,7 @@ int main(int, char** argv) {
     sigaddset(&stop, SIGHUP);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    ostrel::open_standard_descriptors();
     char path[PATH_MAX];
     if (!program_path(path)) {
         std::fprintf(stderr, "ostrel: cannot find its own executable: %s\n", std::strerror(errno));

@@ -15,6 +15,8 @@
 
 #include "framework/end_process.hpp"
 #include "framework/logger.hpp"
+#include "window-bridge/log_throttle.hpp"
+#include "window-bridge/x11_resource_owner.hpp"
 
 // Xlib last: its macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -29,6 +31,10 @@ XIOErrorHandler g_previous_io_error = nullptr;
 // the loss waits here until the process is gone.
 std::mutex g_ending;
 std::atomic<std::thread::id> g_ender{};
+// The refusals the program runs on after; Xlib calls the handler on the
+// thread whose request was refused.
+std::mutex g_refusals_lock;
+LogThrottle g_refusals(std::chrono::seconds(1));
 
 // The core protocol's error names; extensions number theirs above these.
 std::string error_name(unsigned char code) {
@@ -50,9 +56,42 @@ std::string error_name(unsigned char code) {
     fw::end_process(kDisplayLostExitStatus);
 }
 
-int on_error(Display*, XErrorEvent* e) {
-    end_for(fmt::format("the X display refused request {}.{} with {} (resource 0x{:x})",
-                        e->request_code, e->minor_code, error_name(e->error_code), e->resourceid));
+// Whether an error names a resource of the connection it came on: the
+// program's window, its surface or another resource of its own is gone, and
+// it cannot draw on. An error about another client's window (a drag's
+// source or a selection's requestor that closed meanwhile), an atom or a
+// value leaves the program as it was.
+bool about_own_resource(Display* d, const XErrorEvent& e) {
+    switch (e.error_code) {
+        case BadWindow:
+        case BadPixmap:
+        case BadCursor:
+        case BadFont:
+        case BadDrawable:
+        case BadColor:
+        case BadGC:
+        case BadIDChoice:
+            break;
+        default:
+            // An extension's error: its field may well be a resource too.
+            if (e.error_code < FirstExtensionError) return false;
+    }
+    return x11_resource_of(d, e.resourceid);
+}
+
+int on_error(Display* d, XErrorEvent* e) {
+    const std::string what =
+        fmt::format("the X display refused request {}.{} with {} (resource 0x{:x})",
+                    e->request_code, e->minor_code, error_name(e->error_code), e->resourceid);
+    if (about_own_resource(d, *e)) end_for(what);
+    const std::lock_guard lock(g_refusals_lock);
+    if (const auto left_out = g_refusals.admit(LogThrottle::Clock::now())) {
+        const std::string since =
+            *left_out == 0 ? "" : fmt::format(" ({} more since the last such line)", *left_out);
+        fw::log_target("window")->warn("{}, which names nothing of the program's; running on{}",
+                                       what, since);
+    }
+    return 0;
 }
 
 constexpr char kConnectionLost[] = "the connection to the X display is lost";

@@ -1,10 +1,13 @@
 #pragma once
 // Losing the X display: the server closes the connection (the client was
-// killed, the server ended) or reports an error on one of the program's
-// requests (its window destroyed from outside, say). Xlib's own handlers
-// would end the process at once, before the editor's pending change is
-// written. While a guard lives, either loss logs one line, runs the guard's
-// hook and ends the process with kDisplayLostExitStatus, as Xlib would.
+// killed, the server ended) or refuses a request about one of the program's
+// own resources (its window destroyed from outside, say). Xlib's own
+// handlers would end the process at once, before the editor's pending change
+// is written. While a guard lives, either loss logs one line, runs the
+// guard's hook and ends the process with kDisplayLostExitStatus, as Xlib
+// would. A refusal about anything else (another client's window that has
+// gone, such as a drag's source or a selection's requestor, an atom, a
+// value) is logged, at most once a second, and the program runs on.
 #include <functional>
 #include <thread>
 

@@ -16,6 +16,7 @@
 #include "window-bridge/desktop_scale.hpp"
 #include "window-bridge/display_loss.hpp"
 #include "window-bridge/sdl_window.hpp"
+#include "window-bridge/sent_events.hpp"
 #include "window-bridge/window_placement.hpp"
 #include "window-bridge/window_sight.hpp"
 
@@ -147,11 +148,13 @@ int run_on_display(fw::WindowLoopContext& c) {
     DisplayLossGuard display_loss(c.before_forced_exit);
     const float scale = window_scale(c.dpi_scale);
     c.editor->set_scale(scale);
+    announce_no_drops();
     SDL_Window* window = open_window(c.title, c.editor->size(), scale);
     if (!window) {
         log()->error("cannot open a window: {}", SDL_GetError());
         return 1;
     }
+    drop_untrusted_events(window);
     if (const auto x11 = sdl_x11_handles(window)) display_loss.watch(x11.value().display);
     fw::Editor* editor = c.editor;
     if (c.host) {

@@ -52,7 +52,8 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
 }
 
 SupervisedChild::SupervisedChild(const std::vector<std::string>& argv,
-                                 const std::vector<std::string>& env, std::filesystem::path log)
+                                 const std::vector<std::string>& env, std::filesystem::path log,
+                                 const std::vector<int>& closed)
     : log_(std::move(log)) {
     // Everything the child needs is made before the fork: after it, only
     // async-signal-safe calls.
@@ -74,6 +75,7 @@ SupervisedChild::SupervisedChild(const std::vector<std::string>& argv,
         dup2(fd, 2);
         const int null = open("/dev/null", O_RDONLY);
         if (null >= 0) dup2(null, 0);
+        for (const int c : closed) close(c);
         execve(program.c_str(), arg_ptrs.data(), env_ptrs.data());
         _exit(127);
     }

@@ -21,9 +21,10 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
 
 class SupervisedChild {
   public:
-    // argv[0] is looked up on PATH when it has no slash.
+    // argv[0] is looked up on PATH when it has no slash. The standard
+    // descriptors in `closed` (0, 1, 2) start closed, as `2>&-` leaves them.
     SupervisedChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                    std::filesystem::path log);
+                    std::filesystem::path log, const std::vector<int>& closed = {});
     ~SupervisedChild();
     SupervisedChild(const SupervisedChild&) = delete;
     SupervisedChild& operator=(const SupervisedChild&) = delete;
