@@ -5,7 +5,7 @@
 # idle memory beside the windowed reference's.
 add_executable(bench_window ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup_figures.cpp ${CMAKE_CURRENT_LIST_DIR}/idle_memory.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/surface_copy_times.cpp ${CMAKE_CURRENT_LIST_DIR}/tone_feed.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/surface_paint_times.cpp ${CMAKE_CURRENT_LIST_DIR}/tone_feed.cpp)
 pkg_check_modules(BENCH_X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(bench_window PRIVATE ostrel_plugin ostrel_window PkgConfig::GLES
                       PkgConfig::BENCH_X11 ostrel_bench_support ostrel_bench_jack)

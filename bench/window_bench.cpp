@@ -12,10 +12,10 @@
 // (bench/window_reference.cpp) left idle as long, both at once under their
 // own Xvfb; (5) the program's CPU and voluntary context switches with its
 // window open over JACK, fed a -20 dBFS tone and in silence (as bench_editor
-// measures it), over OSTREL_BENCH_SECONDS; (6) the copy of a frame's changed
-// tiles onto the window surface, per frame, with the editor fed a tone in a
-// child of this program, as the renderer does it beside a blit per
-// rectangle. OSTREL_BENCH_PROGRAM names another ostrel to probe in (2) to
+// measures it), over OSTREL_BENCH_SECONDS; (6) the frame onto the window
+// surface, per frame, with the editor fed a tone in a child of this
+// program, painted in part as the renderer paints it beside the same frames
+// painted whole. OSTREL_BENCH_PROGRAM names another ostrel to probe in (2) to
 // (5) instead of the one built with this program, for a figure before and
 // after a change. A failed run prints no figure and makes the program exit
 // non-zero. The last line is --help's time over the floor's.
@@ -39,7 +39,7 @@
 #include "bench/live_cpu.hpp"
 #include "bench/run_context.hpp"
 #include "bench/startup_figures.hpp"
-#include "bench/surface_copy_times.hpp"
+#include "bench/surface_paint_times.hpp"
 #include "bench/windowed_program.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
 #include "ostrel-plugin/editor/editor_frame.hpp"
@@ -202,60 +202,59 @@ bool print_live_cpu(const std::string& ostrel, const fs::path& home, int seconds
     return ok;
 }
 
-int copy_times_into(const char* path) {
-    const auto times = bench::surface_copy_times();
+int paint_times_into(const char* path) {
+    const auto times = bench::surface_paint_times();
     if (!times) {
         std::fprintf(stderr, "bench_window: %s\n", times.error().c_str());
         return 1;
     }
-    const bench::SurfaceCopyTimes& t = times.value();
+    const bench::SurfacePaintTimes& t = times.value();
     std::ofstream out(path);
     out << t.frames << ' ' << t.rectangles << ' ' << t.share;
-    for (const bench::CopyTime* c : {&t.one_draw, &t.blits, &t.bounding_blit})
+    for (const bench::PaintTime* c : {&t.in_part, &t.whole})
         out << ' ' << c->wall_ms << ' ' << c->cpu_ms;
     out << '\n';
     return 0;
 }
 
-// The copy onto the window surface, timed in a child of this program: its
+// The frame onto the window surface, timed in a child of this program: its
 // X11 window and EGL display stay apart from the rest of the run.
-bool print_copy_times(const fs::path& home) {
-    const std::string result = (home / "copy-times.txt").string(),
-                      log = (home / "copy-times.log").string();
+bool print_paint_times(const fs::path& home) {
+    const std::string result = (home / "paint-times.txt").string(),
+                      log = (home / "paint-times.log").string();
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    auto pid = bench::spawn_program({self, "--copy-times", result},
+    auto pid = bench::spawn_program({self, "--paint-times", result},
                                     bench::environment_with({"LIBGL_ALWAYS_SOFTWARE=1"}), log);
     if (!pid) {
-        std::fprintf(stderr, "bench_window: copy: %s\n", pid.error().c_str());
+        std::fprintf(stderr, "bench_window: paint: %s\n", pid.error().c_str());
         return false;
     }
     const int status = bench::wait_for(pid.value());
-    bench::SurfaceCopyTimes t;
+    bench::SurfacePaintTimes t;
     std::ifstream in(result);
     in >> t.frames >> t.rectangles >> t.share;
-    for (bench::CopyTime* c : {&t.one_draw, &t.blits, &t.bounding_blit})
+    for (bench::PaintTime* c : {&t.in_part, &t.whole})
         if (!(in >> c->wall_ms >> c->cpu_ms) || !(c->wall_ms > 0)) in.setstate(std::ios::failbit);
     if (!bench::exited_cleanly(status) || !in) {
-        std::fprintf(stderr, "bench_window: the copy's timing failed (%s):\n%s\n",
+        std::fprintf(stderr, "bench_window: the paint's timing failed (%s):\n%s\n",
                      bench::describe_wait_status(status).c_str(), bench::file_tail(log).c_str());
         return false;
     }
     std::printf(
-        "copy onto the window surface %ux%u (editor with a -20 dBFS tone, llvmpipe, %d frames "
-        "copied in part, median %.0f rectangles covering %.1f %% of the window): one draw median "
-        "%.3f ms (process CPU %.3f ms); a blit per rectangle median %.3f ms (process CPU %.3f ms); "
-        "one blit of their bounding box median %.3f ms (process CPU %.3f ms); one draw's process "
-        "CPU over the blits' %.2f\n",
+        "frame onto the window surface %ux%u (editor with a -20 dBFS tone, llvmpipe, %d frames "
+        "painted in part, median %.0f rectangles covering %.1f %% of the window): in part, in "
+        "place, median %.3f ms (process CPU %.3f ms); whole median %.3f ms (process CPU %.3f ms); "
+        "in part's process CPU over whole's %.2f\n",
         kEditorDefaultSize.first, kEditorDefaultSize.second, t.frames, t.rectangles, 100 * t.share,
-        t.one_draw.wall_ms, t.one_draw.cpu_ms, t.blits.wall_ms, t.blits.cpu_ms,
-        t.bounding_blit.wall_ms, t.bounding_blit.cpu_ms, t.one_draw.cpu_ms / t.blits.cpu_ms);
+        t.in_part.wall_ms, t.in_part.cpu_ms, t.whole.wall_ms, t.whole.cpu_ms,
+        t.in_part.cpu_ms / t.whole.cpu_ms);
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--copy-times") return copy_times_into(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--paint-times") return paint_times_into(argv[2]);
     ostrel::bench::print_run_context("the window through Mesa's software renderer");
     const char* secs = std::getenv("OSTREL_BENCH_SECONDS");
     const int seconds = secs ? std::atoi(secs) : 30;
@@ -301,7 +300,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     std::fflush(stdout);
-    if (!print_copy_times(home)) status = 1;
+    if (!print_paint_times(home)) status = 1;
     if (!print_live_cpu(ostrel, home, seconds)) status = 1;
     std::fflush(stdout);
     if (!print_idle_memory(ostrel, home, idle_at.value())) status = 1;

@@ -138,18 +138,21 @@ GLuint final_framebuffer(const WindowRenderer& r) {
     return std::holds_alternative<Offscreen>(r.target) ? r.canvas.framebuffer : 0;
 }
 
-// The framebuffer the frame's draws go into.
+// The framebuffer the frame's draws go into: a window surface that keeps
+// its pixels across swaps is painted in place; else a target of the
+// renderer's own, copied onto the window whole.
 GLuint paint_framebuffer(const WindowRenderer& r) {
     if (r.msaa_target) return r.msaa_target->framebuffer;
+    if (std::holds_alternative<X11Handles>(r.target) && r.preserved) return 0;
     return r.canvas.framebuffer;
 }
 
-// Whether the target painted into holds the last frame's pixels: only a
-// target of the renderer's own does. A window surface may lose its pixels
-// at any resize or Expose, and the driver may give it a new buffer before
-// the size it reports has changed.
+// Whether the target painted into may hold the last frame's pixels: a
+// target of the renderer's own does, and a window surface that keeps its
+// pixels across swaps does unless they may have been lost (see
+// paint_whole).
 bool keeps_pixels(const WindowRenderer& r) {
-    return r.options.partial_repaint && paint_framebuffer(r) != 0;
+    return r.options.partial_repaint && (paint_framebuffer(r) != 0 || r.preserved);
 }
 
 // A window surface larger than the GL can paint is left alone: the driver
@@ -350,6 +353,7 @@ FrameDamage paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutp
     const FrameDamage damage = keeps_pixels(r) ? frame_damage(r.damage, dd, look) : FrameDamage{};
     const RepaintPlan plan = repaint_plan(dd, look, damage);
     if (!damage.full) ++r.frames_painted_in_part;
+    r.painted_in_part = damage.full ? std::vector<PixelRect>{} : damage.rects;
     upload(r, dd, plan.indices);
     run_plan(r, dd, out, plan, w, h, ppp);
     return damage;
@@ -382,10 +386,10 @@ void blit_whole(GLuint from, GLuint to, std::uint32_t width, std::uint32_t heigh
 }
 
 void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4> clear,
-                 std::uint32_t width, std::uint32_t height, float pixels_per_point,
-                 bool copy_whole) {
+                 std::uint32_t width, std::uint32_t height, float pixels_per_point, bool whole) {
     const ImDrawData* dd = out.draw_data;
     const GLuint paint_fb = paint_framebuffer(r), final_fb = final_framebuffer(r);
+    if (whole && paint_fb == 0) damage_forget(r.damage);
     glBindFramebuffer(GL_FRAMEBUFFER, paint_fb);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
@@ -399,17 +403,7 @@ void paint_frame(WindowRenderer& r, const FrameOutput& out, std::array<float, 4>
         damage_forget(r.damage);
     }
     glDisable(GL_SCISSOR_TEST);
-    if (paint_fb == final_fb) return;
-    // The window surface holds the last frame: what is unchanged is there.
-    if (final_fb == 0 && !r.msaa_target && r.preserved && !copy_whole && !painted.full) {
-        glBindFramebuffer(GL_FRAMEBUFFER, final_fb);
-        surface_copy_draw(r.surface_copy, r.canvas.color, width, height, painted.rects);
-        ++r.frames_copied_in_part;
-        r.copied_in_part = painted.rects;
-    } else {
-        blit_whole(paint_fb, final_fb, width, height);
-        r.copied_in_part.clear();
-    }
+    if (paint_fb != final_fb) blit_whole(paint_fb, final_fb, width, height);
 }
 
 // What paint callbacks build their drawing from, stored before their
@@ -506,7 +500,6 @@ WindowRenderer::~WindowRenderer() {
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.name);
         if (msaa_target) delete_target(*msaa_target);
         delete_target(canvas);
-        surface_copy_free(surface_copy);
         for (const GuiProgram* p : {&textured, &solid})
             if (p->name) glDeleteProgram(p->name);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -534,7 +527,7 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return Err{egl_error_text("eglBindAPI")};
     const bool window = std::holds_alternative<X11Handles>(target);
-    // A surface that keeps its pixels across swaps lets a frame copy only
+    // A surface that keeps its pixels across swaps lets a frame paint only
     // what changed onto it; any window surface will do otherwise.
     auto config =
         choose_config(r->display, window ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, options.depth_stencil);
@@ -566,11 +559,6 @@ Result<std::unique_ptr<WindowRenderer>, std::string> window_renderer_new(
         *program = made.value();
     }
     init_vertex_layout(*r);
-    if (window) {
-        auto copy = surface_copy_new();
-        if (!copy) return Err{copy.error()};
-        r->surface_copy = std::move(copy).value();
-    }
     return r;
 }
 
@@ -580,9 +568,9 @@ void window_renderer_configure_surface(WindowRenderer& r, std::uint32_t width,
         eglSwapInterval(r.display, r.options.present_mode == PresentMode::AutoVsync ? 1 : 0);
     }
     // Offscreen the canvas is the result; a window paints into it in part
-    // unless a multisampled target keeps the pixels instead.
+    // unless its surface or a multisampled target keeps the pixels instead.
     const bool own = std::holds_alternative<Offscreen>(r.target) ||
-                     (r.options.partial_repaint && r.sample_count < 2);
+                     (r.options.partial_repaint && r.sample_count < 2 && !r.preserved);
     if (!own || (r.canvas.width == width && r.canvas.height == height && r.canvas.framebuffer)) {
         return;
     }
@@ -640,9 +628,9 @@ void window_renderer_render(WindowRenderer& r, std::array<float, 4> clear, std::
     }
 
     const std::pair<std::uint32_t, std::uint32_t> painted{width, height};
-    const bool copy_whole =
-        std::exchange(r.copy_whole, false) || r.paint_again || r.painted_size != painted;
-    paint_frame(r, out, clear, width, height, pixels_per_point, copy_whole);
+    const bool whole =
+        std::exchange(r.paint_whole, false) || r.paint_again || r.painted_size != painted;
+    paint_frame(r, out, clear, width, height, pixels_per_point, whole);
     apply_frees(r, out.textures.free);
     if (r.surface != EGL_NO_SURFACE && !eglSwapBuffers(r.display, r.surface)) {
         const EGLint e = eglGetError();
@@ -670,7 +658,7 @@ void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& se
     for (const TextureSet& s : sets) apply_texture_set(r, s);
 }
 
-void window_renderer_pixels_lost(WindowRenderer& r) { r.copy_whole = true; }
+void window_renderer_pixels_lost(WindowRenderer& r) { r.paint_whole = true; }
 
 std::uint32_t window_renderer_max_size(const WindowRenderer& r) { return r.max_size; }
 

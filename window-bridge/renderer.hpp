@@ -1,14 +1,14 @@
 #pragma once
 // Paints the GUI toolkit's frame output through OpenGL ES 3 on EGL: into an
 // X11 window, or into an offscreen framebuffer when there is no window
-// (tests and benchmarks, on a surfaceless display). A window's frame is
-// painted into a colour target of the renderer's own, which keeps its pixels
-// from one frame to the next, and then copied onto the window surface. The
-// copy is whole after anything that may have cost the surface its pixels (a
-// new surface, a new size and the frame after it, an Expose, the window
-// shown again), and whole every frame where EGL does not promise to keep a
-// surface's pixels across swaps; else only the tiles that changed, all in
-// one draw.
+// (tests and benchmarks, on a surfaceless display). Only the tiles whose
+// drawing changed are painted. Where EGL keeps a window surface's pixels
+// across swaps, the frame is painted in place on the surface, and whole
+// after anything that may have cost the surface its pixels (a new surface,
+// a new size and the frame after it, an Expose, the window shown again);
+// elsewhere it is painted into a colour target of the renderer's own, which
+// keeps its pixels from one frame to the next, and copied onto the window
+// whole.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,6 @@
 #include "window-bridge/frame_damage.hpp"
 #include "window-bridge/gl_program.hpp"
 #include "window-bridge/paint_callback.hpp"
-#include "window-bridge/surface_copy.hpp"
 #include "window-bridge/textures.hpp"
 
 namespace ostrel {
@@ -99,14 +98,14 @@ struct WindowRenderer {
     std::optional<MsaaTarget> msaa_target;
     // The single-sampled colour target that holds the frame: the result
     // offscreen; for a window, what is copied onto its surface (none when
-    // the window is painted whole every frame).
+    // the surface keeps its pixels, or the window is painted whole every
+    // frame).
     MsaaTarget canvas;
 
     // The general program, and one without the texture fetch for
     // untextured triangles.
     GuiProgram textured, solid;
     GlName vao = 0, vbo = 0, ibo = 0;
-    SurfaceCopy surface_copy;  // window targets only
     DrawElementsBaseVertexFn draw_base_vertex = nullptr;
     ObjectLabelFn object_label = nullptr;  // none without KHR_debug: textures stay unnamed
     std::unordered_map<std::uint64_t, GpuTexture> textures;
@@ -122,15 +121,14 @@ struct WindowRenderer {
     // before. The frame after it is drawn after a swap, at the true size.
     bool paint_again = false;
     // The window surface keeps its pixels across swaps (EGL_BUFFER_PRESERVED
-    // took), so the frame's unchanged tiles need not be copied onto it.
+    // took), so the frame is painted in place and its unchanged tiles left.
     bool preserved = false;
-    // The next frame is copied onto the window whole: its surface may hold
+    // The next frame is painted onto the window whole: its surface may hold
     // none of the last one.
-    bool copy_whole = true;
+    bool paint_whole = true;
     std::uint64_t frames_painted = 0;
     std::uint64_t frames_painted_in_part = 0;  // of those, the ones that left tiles as they were
-    std::uint64_t frames_copied_in_part = 0;   // onto the window, only the tiles that changed
-    std::vector<PixelRect> copied_in_part;     // of the last frame, when it was one of those
+    std::vector<PixelRect> painted_in_part;    // of the last frame, when it was one of those
 
     WindowRenderer() = default;
     WindowRenderer(const WindowRenderer&) = delete;

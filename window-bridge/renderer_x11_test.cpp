@@ -98,14 +98,14 @@ TEST(RendererX11, WindowKeepsItsPixelsSoAFrameIsPaintedInPart) {
             window_renderer_render(renderer, {0, 0, 0, 1}, kW, kH, 1.0f, std::move(out.frame));
             XSync(d, False);
         };
-        // The second frame is still copied whole (the first on a surface
-        // may have missed it); the third, on a surface that keeps its
-        // pixels, copies only the tiles that changed.
+        // The second frame is still painted onto the surface whole (the
+        // first on a surface may have missed it); the third, on a surface
+        // that keeps its pixels, paints only the tiles that changed there.
+        // Elsewhere the renderer's own target keeps them from the first.
         frame(8);
         frame(60);
         frame(66);
-        EXPECT_EQ(renderer.frames_painted_in_part, 2u);
-        EXPECT_EQ(renderer.frames_copied_in_part, renderer.preserved ? 1u : 0u);
+        EXPECT_EQ(renderer.frames_painted_in_part, renderer.preserved ? 1u : 2u);
         XImage* image = XGetImage(d, w, 0, 0, kW, kH, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(XGetPixel(image, 110, 16) & 0xffffff, 0x00ff00u);  // kept from the first frame
@@ -216,10 +216,12 @@ TEST_P(WindowPaintedWhole, AfterAnythingThatMayDropItsPixels) {
     ASSERT_NE(x.renderer, nullptr);
     auto hook = std::make_shared<ActingHook>();
     c.happen(x, hook);
-    // Two frames that differ only in the red square: the second is painted
-    // in part, and the window must still show the whole frame.
+    // Frames that differ only in the red square: after a new size the
+    // frame and the one after it are painted whole, the last here in part,
+    // and the window must still show the whole frame.
     grey_frame(x, c.width, c.height, 8);
     grey_frame(x, c.width, c.height, 60);
+    grey_frame(x, c.width, c.height, 30);
     EXPECT_GT(x.renderer->frames_painted_in_part, 0u);
     EXPECT_EQ(edge_not_grey(x, c.width, c.height), std::nullopt);
 }
@@ -273,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(RendererX11, WindowPaintedWhole,
 
 // A picture in which every pixel differs from its neighbours, its red the
 // column and its green the row, painted 1:1 over the whole window, with
-// black squares at `squares`: a copy that lands a row or a column off, or
+// black squares at `squares`: a paint that lands a row or a column off, or
 // misses part of a tile, shows.
 void gradient_frame(X11Window& x, std::uint64_t texture, int width, int height,
                     const std::vector<ImVec2>& squares) {
@@ -292,7 +294,7 @@ void gradient_frame(X11Window& x, std::uint64_t texture, int width, int height,
 
 unsigned gradient_pixel(int px, int py) { return unsigned(px) << 16 | unsigned(py) << 8 | 0x40u; }
 
-TEST(RendererX11, ACopyOfTheChangedTilesPutsEveryPixelWhereTheFrameHasIt) {
+TEST(RendererX11, APaintOfTheChangedTilesPutsEveryPixelWhereTheFrameHasIt) {
     constexpr int kW = 200, kH = 150;
     X11Window x(kW, kH);
     ASSERT_NE(x.d, nullptr) << "needs an X server (run under xvfb-run)";
@@ -313,8 +315,8 @@ TEST(RendererX11, ACopyOfTheChangedTilesPutsEveryPixelWhereTheFrameHasIt) {
     gradient_frame(x, texture, kW, kH, first);
     gradient_frame(x, texture, kW, kH, then);
     if (!x.renderer->preserved) GTEST_SKIP() << "the surface does not keep its pixels";
-    ASSERT_EQ(x.renderer->frames_copied_in_part, 1u);
-    ASSERT_GT(x.renderer->copied_in_part.size(), 4u);
+    ASSERT_EQ(x.renderer->frames_painted_in_part, 1u);
+    ASSERT_GT(x.renderer->painted_in_part.size(), 4u);
     XImage* image = XGetImage(x.d, x.w, 0, 0, kW, kH, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     auto in_square = [&](int px, int py) {
