@@ -60,8 +60,10 @@ struct Timed {
     }
 };
 
-// The editor's frames on `r`, every other one painted whole.
-Result<SurfacePaintTimes, std::string> time_paints(WindowRenderer& r) {
+// The editor's frames on `r`, every other one painted whole. The X server
+// takes each frame in before the next is timed, so that no paint waits for
+// the last one's presentation.
+Result<SurfacePaintTimes, std::string> time_paints(WindowRenderer& r, Display* d) {
     constexpr auto kWidth = kEditorDefaultSize.first, kHeight = kEditorDefaultSize.second;
     PluginObject object = plugin_default();
     plugin_initialize(object, {2, 2, {}, {}}, {float(kToneRate), kToneBlock, kToneBlock});
@@ -92,6 +94,7 @@ Result<SurfacePaintTimes, std::string> time_paints(WindowRenderer& r) {
             window_renderer_render(r, {0, 0, 0, 1}, kWidth, kHeight, out.pixels_per_point,
                                    std::move(out.frame));
         });
+        XSync(d, False);
         if (r.frames_painted != painted + 1 || glGetError() != GL_NO_ERROR)
             failure = "frame " + std::to_string(i) + " was not painted";
         if (i < kWarmup) {
@@ -134,7 +137,7 @@ Result<SurfacePaintTimes, std::string> surface_paint_times() {
         if (!renderer)
             times = Err{"no renderer: " + renderer.error()};
         else
-            times = time_paints(*renderer.value());
+            times = time_paints(*renderer.value(), d);
     }
     XDestroyWindow(d, w);
     XSync(d, False);

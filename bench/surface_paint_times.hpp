@@ -4,9 +4,10 @@
 // renderer into a real X11 window on a private Xvfb through Mesa's software
 // renderer. Frames take turns: one painted as the renderer paints it (in
 // part, in place, where the surface keeps its pixels), the next whole, as
-// the reference. Each is timed from the renderer's call to the GPU's end
-// (wall and the whole process's CPU, which counts the rasterizer's threads
-// waking). Fails when no frame was painted in part: the surface keeps no
+// the reference. Each is timed from the renderer's call, its swap included,
+// to the GPU's end (wall and the whole process's CPU, which counts the
+// rasterizer's threads waking); the X server takes the frame in before the
+// next one. Fails when no frame was painted in part: the surface keeps no
 // pixels, and there is nothing to time.
 #include <string>
 
