@@ -257,6 +257,32 @@ TEST_F(EditorDraw, ThemeComboStoresTheChosenTheme) {
     EXPECT_EQ(shown->color, theme_by_name("aurora").text_dim);
 }
 
+// The theme combo's popup lies over the panels in the theme's colours, not
+// the toolkit's stock ones: its fill is `bg2` and its frame the `border`.
+TEST_F(EditorDraw, ComboPopupsAreInTheThemesColours) {
+    ASSERT_TRUE(panel_rig_start_renderer(*rig));
+    const int screen_w = static_cast<int>(central_frame().screen.x);
+    const auto pixel = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * screen_w + x) * 4;
+        return color_opaque(rig->pixels[i], rig->pixels[i + 1], rig->pixels[i + 2]);
+    };
+    for (const char* name : {"aurora", "graphite", "midnight", "solar", "slate", "ember", "mono"}) {
+        SCOPED_TRACE(name);
+        GImGui->OpenPopupStack.resize(0);
+        instance.theme = name;
+        click(name);
+        run();  // a popup that sizes itself is shown from its second frame
+        ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+        const ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+        ASSERT_NE(popup, nullptr);
+        const int x0 = static_cast<int>(popup->Pos.x), y0 = static_cast<int>(popup->Pos.y);
+        const int y1 = static_cast<int>(popup->Pos.y + popup->Size.y) - 1;
+        const Theme t = theme_by_name(name);
+        EXPECT_EQ(pixel(x0 + 2, y1 - 2), t.bg2) << im_color(pixel(x0 + 2, y1 - 2));
+        EXPECT_EQ(pixel(x0, (y0 + y1) / 2), t.border) << im_color(pixel(x0, (y0 + y1) / 2));
+    }
+}
+
 TEST_F(EditorDraw, TargetComboShowsAndChoosesTargets) {
     targets.push_back(named_target("spotify", "My Spotify", false, -9.0f));
     targets.push_back(named_target("mine", "Mine", false, -16.0f));

@@ -32,15 +32,17 @@ constexpr std::pair<ImGuiCol, Color WidgetColors::*> kSlots[] = {
     {ImGuiCol_HeaderActive, &WidgetColors::header_active},
     {ImGuiCol_SliderGrab, &WidgetColors::slider_grab},
     {ImGuiCol_SliderGrabActive, &WidgetColors::slider_grab_active},
+    {ImGuiCol_PopupBg, &WidgetColors::popup},
+    {ImGuiCol_Border, &WidgetColors::popup_border},
 };
 
 }  // namespace
 
 WidgetColors widget_colors(const Theme& theme) {
     auto shade = [&](float t) { return mix(theme.border, theme.accent, t); };
-    return {shade(kRest),    shade(kHovered), shade(kActive), shade(kRest),
-            shade(kHovered), shade(kActive),  shade(kHeader), shade(kHovered),
-            shade(kActive),  shade(kActive),  shade(kActive)};
+    return {shade(kRest),   shade(kHovered), shade(kActive),  shade(kRest),   shade(kHovered),
+            shade(kActive), shade(kHeader),  shade(kHovered), shade(kActive), shade(kActive),
+            shade(kActive), theme.bg2,       theme.border};
 }
 
 WidgetStyle::WidgetStyle(const Theme& theme) {

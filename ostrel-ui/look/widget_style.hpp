@@ -1,7 +1,9 @@
 #pragma once
 // The toolkit's own widget fills in the theme's colours: buttons, frames
 // (combo boxes, text fields), headers (hovered and chosen menu entries) and
-// slider grabs, which sit under the slider's value.
+// slider grabs, which sit under the slider's value; and the popups the combo
+// boxes open and the hover texts, which lie over the panels in `bg2` inside
+// a `border` frame.
 // Each is an opaque shade of the theme's `border` lifted a little towards
 // its `accent`, so that a button text in `text_dim` reads at 4.5:1 or more
 // on it in every state, and the toolkit's own text still more.
@@ -15,6 +17,7 @@ struct WidgetColors {
     Color frame, frame_hovered, frame_active;
     Color header, header_hovered, header_active;
     Color slider_grab, slider_grab_active;
+    Color popup, popup_border;
 };
 
 WidgetColors widget_colors(const Theme& theme);
