@@ -155,7 +155,7 @@ void window_renderer_prepare_unpainted(WindowRenderer& r, std::uint32_t width, s
 void window_renderer_upload(WindowRenderer& r, const std::vector<TextureSet>& sets);
 
 // The window's pixels are gone (an Expose, the window shown again): the next
-// painted frame is copied onto it whole.
+// painted frame is painted onto it whole.
 void window_renderer_pixels_lost(WindowRenderer& r);
 
 // The largest window size the renderer can paint, in physical pixels.
