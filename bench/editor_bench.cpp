@@ -40,6 +40,8 @@
 
 #include "bench/child_process.hpp"
 #include "bench/live_cpu.hpp"
+#include "bench/median.hpp"
+#include "bench/null_setter.hpp"
 #include "bench/run_context.hpp"
 #include "bench/tone_feed.hpp"
 #include "ostrel-plugin/editor/editor.hpp"
@@ -78,13 +80,6 @@ constexpr FrameCase kCases[] = {{{1100, 740}, false, false},
                                 {{1100, 740}, true, false},
                                 {{1100, 740}, false, true}};
 
-struct NullSetter final : fw::GuiContext {
-    void begin_set_parameter(fw::Param&) override {}
-    void set_parameter_normalized(fw::Param&, float) override {}
-    void end_set_parameter(fw::Param&) override {}
-    bool request_resize() override { return true; }
-};
-
 struct Stats {
     double median_ms = 0, p99_ms = 0;
     // The medians of the frame's two halves: the GUI pass, and the render
@@ -120,11 +115,6 @@ std::pair<double, double> triangles_and_area(const ImDrawData& d, float ppp) {
         }
     }
     return {count, area * ppp * ppp};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Fails when a frame was not painted: its time would be that of doing nothing.
@@ -166,8 +156,8 @@ Result<Stats, std::string> frame_times(WindowRenderer& r, UiContext& ui, Size si
     std::sort(ms.begin(), ms.end());
     return Stats{ms[ms.size() / 2],
                  ms[ms.size() * 99 / 100],
-                 median(pass_ms),
-                 median(render_ms),
+                 bench::median(pass_ms),
+                 bench::median(render_ms),
                  last_triangles,
                  last_coverage,
                  double(r.frames_painted_in_part - in_part_before) / (kWarmup + kFrames)};
@@ -201,7 +191,7 @@ Result<std::string, std::string> measure_frames() {
         plugin_initialize(object, {2, 2, {}, {}}, {float(kRate), kBlock, kBlock});
         if (waterfall_first) put_waterfall_first(object);
         PendingSize pending;
-        NullSetter setter;
+        bench::NullSetter setter;
         bench::ToneFeed tone;
         UiContext* ui = ui_context_new();
         editor_open_hook(*ui, *object.params->editor_window, pending);

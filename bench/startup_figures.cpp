@@ -1,4 +1,5 @@
 #include "bench/startup_figures.hpp"
+#include "bench/median.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -17,11 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 Result<double, std::string> exec_to_exit(const std::vector<std::string>& argv,

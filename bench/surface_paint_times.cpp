@@ -1,4 +1,6 @@
 #include "bench/surface_paint_times.hpp"
+#include "bench/median.hpp"
+#include "bench/null_setter.hpp"
 
 #include <GLES3/gl3.h>
 #include <time.h>
@@ -28,13 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWarmup = 50, kFrames = 600;
 constexpr double kFrameSeconds = 0.015;
 
-struct NullSetter final : fw::GuiContext {
-    void begin_set_parameter(fw::Param&) override {}
-    void set_parameter_normalized(fw::Param&, float) override {}
-    void end_set_parameter(fw::Param&) override {}
-    bool request_resize() override { return true; }
-};
-
 double process_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -53,11 +48,6 @@ struct Timed {
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     PaintTime medians() const { return {median(wall), median(cpu)}; }
-
-    static double median(std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
 };
 
 // The editor's frames on `r`, every other one painted whole. The X server
@@ -110,8 +100,8 @@ Result<SurfacePaintTimes, std::string> time_paints(WindowRenderer& r, Display* d
     ui_context_free(ui);
     if (!failure.empty()) return Err{failure};
     if (rectangles.empty()) return Err{std::string("no frame was painted onto the window in part")};
-    return SurfacePaintTimes{int(rectangles.size()), Timed::median(rectangles),
-                             Timed::median(share), in_part.medians(), whole.medians()};
+    return SurfacePaintTimes{int(rectangles.size()), median(rectangles), median(share),
+                             in_part.medians(), whole.medians()};
 }
 
 }  // namespace

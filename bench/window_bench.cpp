@@ -37,6 +37,7 @@
 #include "bench/child_process.hpp"
 #include "bench/idle_memory.hpp"
 #include "bench/live_cpu.hpp"
+#include "bench/null_setter.hpp"
 #include "bench/run_context.hpp"
 #include "bench/startup_figures.hpp"
 #include "bench/surface_paint_times.hpp"
@@ -52,13 +53,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace ostrel;
-
-struct NullSetter final : fw::GuiContext {
-    void begin_set_parameter(fw::Param&) override {}
-    void set_parameter_normalized(fw::Param&, float) override {}
-    void end_set_parameter(fw::Param&) override {}
-    bool request_resize() override { return true; }
-};
 
 struct Stats {
     double median_ms, p99_ms;
@@ -141,7 +135,7 @@ Result<std::pair<Stats, Stats>, std::string> editor_and_empty_frames() {
     if (!renderer) return Err{"no renderer: " + renderer.error()};
     PluginObject object = plugin_default();
     PendingSize pending;
-    NullSetter setter;
+    bench::NullSetter setter;
     UiContext* ui = ui_context_new();
     editor_open_hook(*ui, *object.params->editor_window, pending);
     const auto editor = frame_times(*renderer.value(), *ui, [&](UiContext& c) {

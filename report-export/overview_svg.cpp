@@ -21,7 +21,8 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kReserve = 64 * 1024;
-constexpr std::string_view kMono = R"(font-family="JetBrains Mono, Menlo, monospace")";
+// The families the texts are measured in (card_text_width) and drawn in.
+const std::string kMono = fmt::format(R"(font-family="{}")", kCardMono);
 constexpr double kCentreX = 585;
 constexpr double kCentreY = 300;
 constexpr double kRings[] = {-60, -48, -36, -24, -12, 0};
@@ -145,8 +146,8 @@ double append_heading(std::string& out, const FileAnalysis& a, const CardStyle& 
     append(
         out,
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
-        R"(font-family="Space Grotesk, Helvetica, Arial, sans-serif">)",
-        w, h);
+        R"(font-family="{2}">)",
+        w, h, kCardSans);
     append(out, R"(<rect width="{}" height="{}" fill="{}"/>)", w, h, s.bg);
     double y = 64;
     append(

@@ -96,31 +96,20 @@ Result<EGLSurface, std::string> make_surface(WindowRenderer& r) {
 
 void delete_target(MsaaTarget& t) {
     if (t.framebuffer) glDeleteFramebuffers(1, &t.framebuffer);
-    if (t.color && t.color_is_texture) glDeleteTextures(1, &t.color);
-    if (t.color && !t.color_is_texture) glDeleteRenderbuffers(1, &t.color);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     t = {};
 }
 
 MsaaTarget make_target(std::uint32_t w, std::uint32_t h, std::uint32_t samples, bool depth) {
-    MsaaTarget t{0, 0, 0, samples == 0, w, h};
+    MsaaTarget t{0, 0, 0, w, h};
     glGenFramebuffers(1, &t.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    if (t.color_is_texture) {
-        glGenTextures(1, &t.color);
-        glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, static_cast<GLsizei>(w),
-                       static_cast<GLsizei>(h));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    } else {
-        glGenRenderbuffers(1, &t.color);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8,
-                                         static_cast<GLsizei>(w), static_cast<GLsizei>(h));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-    }
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8,
+                                     static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
     if (depth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -353,7 +342,10 @@ FrameDamage paint_lists(WindowRenderer& r, const ImDrawData& dd, const FrameOutp
     const FrameDamage damage = keeps_pixels(r) ? frame_damage(r.damage, dd, look) : FrameDamage{};
     const RepaintPlan plan = repaint_plan(dd, look, damage);
     if (!damage.full) ++r.frames_painted_in_part;
-    r.painted_in_part = damage.full ? std::vector<PixelRect>{} : damage.rects;
+    if (damage.full)
+        r.painted_in_part.clear();
+    else
+        r.painted_in_part.assign(damage.rects.begin(), damage.rects.end());
     upload(r, dd, plan.indices);
     run_plan(r, dd, out, plan, w, h, ppp);
     return damage;

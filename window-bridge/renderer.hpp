@@ -63,10 +63,7 @@ using DrawElementsBaseVertexFn = void (*)(std::uint32_t, std::int32_t, std::uint
                                           std::int32_t);
 
 struct MsaaTarget {
-    // The colour is a texture in a single-sampled target, which can then be
-    // drawn from; else a renderbuffer.
     GlName framebuffer = 0, color = 0, depth = 0;
-    bool color_is_texture = false;
     std::uint32_t width = 0, height = 0;
 };
 

@@ -23,8 +23,6 @@ constexpr const char* kMuteHover =
 constexpr const char* kApplyHover =
     "the audio backend is built at startup — relaunch to switch devices";
 constexpr const char* kDefaultInput = "@default";
-// What a vertical separator takes of the row.
-constexpr float kSeparatorWidth = 1;
 
 // An entry of a device box: its text and what choosing it stores (none:
 // the value becomes absent).
@@ -55,14 +53,6 @@ std::string output_shown(const std::optional<std::string>& device) {
     return device.value_or("default");
 }
 
-Color toolkit_text_color() {
-    const ImU32 c = ImGui::GetColorU32(ImGuiCol_Text);
-    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
-}
-
 void show_message(EditorUiState& state, std::string text) {
     state.toast = Toast{std::move(text), kErrorToastSeconds};
 }
@@ -72,7 +62,7 @@ void separator_and_label(const char* label) {
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    body_label(label, toolkit_text_color());
+    body_label(label, style_color(ImGuiCol_Text));
     ImGui::SameLine();
 }
 
@@ -81,7 +71,7 @@ void separator_and_label(const char* label) {
 bool device_combo(const char* id, const std::string& shown, const std::vector<DeviceItem>& items,
                   std::optional<std::string>& value) {
     const DeviceItem* chosen = nullptr;
-    combo_box(id, shown, kDeviceComboWidth, toolkit_text_color(), [&] {
+    combo_box(id, shown, kDeviceComboWidth, style_color(ImGuiCol_Text), [&] {
         for (const DeviceItem& item : items)
             if (menu_entry(item.text, item.value == value)) chosen = &item;
     });
@@ -129,8 +119,8 @@ void apply_restart(EditorUiState& state, fw::GuiContext& host) {
 // A separator, its label and its box.
 float labelled_box_width(const char* label) {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    return spacing + kSeparatorWidth + spacing + text_size(label, kBodyTextSize).x + spacing +
-           kDeviceComboWidth;
+    return spacing + kVerticalSeparatorWidth + spacing + text_size(label, kBodyTextSize).x +
+           spacing + kDeviceComboWidth;
 }
 
 }  // namespace

@@ -30,13 +30,11 @@ constexpr ImGuiWindowFlags kPanelFlags =
 // Central-area content insets in points: left, right, top, bottom.
 constexpr float kInsetLeft = 16, kInsetRight = 16, kInsetTop = 12, kInsetBottom = 8;
 const ImVec2 kBarPadding{8, 4};
-// What a vertical separator takes of the row.
-constexpr float kSeparatorWidth = 1;
 
 float analysis_settings_width() {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     return text_size("Analyze", kBodyTextSize).x + spacing + button_width("Post (main)") + spacing +
-           button_width("Pre (sidechain)") + spacing + kSeparatorWidth;
+           button_width("Pre (sidechain)") + spacing + kVerticalSeparatorWidth;
 }
 
 }  // namespace
@@ -47,8 +45,8 @@ BottomBarLayout bottom_bar_layout(const EditorUiState& state, float width) {
     const float devices = audio_device_settings_width(state);
     const float least = analysis_settings_width() + file.controls +
                         std::min(file.file_label, kBarLabelLeastRoom) + file.message + devices;
-    if (left + least <= right) return {1, right - devices};
-    return {2, right};
+    if (left + least <= right) return {1, file, right - devices};
+    return {2, file, right};
 }
 
 float bottom_bar_height(const BottomBarLayout& layout) {
@@ -121,7 +119,7 @@ void bottom_bar(fw::GuiContext& setter, EditorUiState& state, PluginParams& para
     // Its buttons and lists take the theme's fills, as the top bar's do.
     const WidgetStyle style(current_theme(params));
     analysis_settings_panel(setter, params);
-    file_controls(state, params, layout.file_section_right);
+    file_controls(state, params, layout.file, layout.file_section_right);
     if (layout.lines > 1) ImGui::NewLine();
     audio_device_settings(state, setter);
     version_label();

@@ -9,6 +9,7 @@
 #include "ostrel-plugin/editor/editor_frame_shared.hpp"
 #include "ostrel-plugin/editor/editor_size.hpp"
 #include "ostrel-plugin/editor/editor_ui_state.hpp"
+#include "ostrel-plugin/file-road/file_controls.hpp"
 #include "ostrel-plugin/plugin_params.hpp"
 #include "window-bridge/ui_context.hpp"
 
@@ -34,6 +35,7 @@ void resize_self_test(UiContext& ui, EditorUiState& state, const EditorFrameShar
 inline constexpr float kBarLabelLeastRoom = 120;  // points
 struct BottomBarLayout {
     int lines = 1;
+    FileRowWidths file;            // what the file section takes, as laid out
     float file_section_right = 0;  // screen x the file section ends before
 };
 BottomBarLayout bottom_bar_layout(const EditorUiState& state, float width);

@@ -26,18 +26,10 @@ constexpr float kTimeTextSize = 10;
 // How soon a frame comes back to look at a worker that reports nothing.
 constexpr double kPollSeconds = 0.05;
 
-Color toolkit_text_color() {
-    const ImU32 c = ImGui::GetColorU32(ImGuiCol_Text);
-    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
-}
-
 void row_label(const std::string& text) {
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    body_label(text, toolkit_text_color());
+    body_label(text, style_color(ImGuiCol_Text));
 }
 
 // A label cut to end before screen x `right`, with the whole text as its
@@ -235,7 +227,7 @@ void loaded_file(EditorUiState& state, PluginParams& params, const FileRowWidths
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         text_label(position_text(playback.position.load(), state.sample_rate->load()),
-                   kTimeTextSize, TextFamily::Monospace, toolkit_text_color());
+                   kTimeTextSize, TextFamily::Monospace, style_color(ImGuiCol_Text));
     }
     if (row_button("SVG", "export Overview as SVG"))
         export_overview(params, "svg", state, *file, state.loaded_source_path);
@@ -306,11 +298,11 @@ FileRowWidths file_controls_widths(const EditorUiState& state) {
     return w;
 }
 
-void file_controls(EditorUiState& state, PluginParams& params, float right) {
+void file_controls(EditorUiState& state, PluginParams& params, const FileRowWidths& widths,
+                   float right) {
     state.file_workers.reap();
     // A closed file's buffer is freed once the audio side has let go of it.
     state.playback->buffer.collect();
-    const FileRowWidths widths = file_controls_widths(state);
     if (poll_analysis(state)) {
         if (state.loaded_analysis)
             loaded_file(state, params, widths, right);

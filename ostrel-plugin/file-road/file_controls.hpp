@@ -23,11 +23,13 @@ struct FileRowWidths {
 };
 FileRowWidths file_controls_widths(const EditorUiState& state);
 
-// Once per frame inside the bottom bar, after the analysis-source choice.
-// The section ends before screen x `right`: the file label is cut with "…"
-// to the room its controls and the message leave (the whole label as its
-// hover text), then the message to what is left.
-void file_controls(EditorUiState& state, PluginParams& params, float right);
+// Once per frame inside the bottom bar, after the analysis-source choice,
+// with the frame's file_controls_widths. The section ends before screen x
+// `right`: the file label is cut with "…" to the room its controls and the
+// message leave (the whole label as its hover text), then the message to
+// what is left.
+void file_controls(EditorUiState& state, PluginParams& params, const FileRowWidths& widths,
+                   float right);
 
 // The file label's duration and the time label's position: "3:07" (whole
 // seconds, halves away from zero) and "0:05.3" (tenths).

@@ -67,7 +67,8 @@ struct ControlsRig {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(test::kDefaultScreen);
             ImGui::Begin("file-row", nullptr, ImGuiWindowFlags_NoDecoration);
-            file_controls(state(), *rig.object->params, test::kDefaultScreen.x);
+            file_controls(state(), *rig.object->params, file_controls_widths(state()),
+                          test::kDefaultScreen.x);
             ImGui::End();
         });
         text_log_install(nullptr);

@@ -13,14 +13,6 @@
 namespace ostrel {
 namespace {
 
-Color style_color(ImGuiCol slot) {
-    const ImU32 c = ImGui::GetColorU32(slot);
-    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
-}
-
 // A text that acts as a link, as tall as a framed item so that it lines up
 // with the row's buttons: underlined and with a hand cursor while the
 // pointer is over it; true on a click.

@@ -11,4 +11,11 @@ ImU32 im_color(Color c) {
     return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
 }
 
+Color color_of(ImU32 c) {
+    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
+                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
+}
+
 }  // namespace ostrel

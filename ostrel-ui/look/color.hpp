@@ -27,5 +27,7 @@ constexpr Color color_at_alpha(std::uint8_t r, std::uint8_t g, std::uint8_t b, s
 // The GUI toolkit blends with straight alpha: undo the premultiplication
 // when a colour is handed to a painter.
 ImU32 im_color(Color c);
+// The toolkit's straight-alpha colour as the program's premultiplied one.
+Color color_of(ImU32 c);
 
 }  // namespace ostrel

@@ -14,14 +14,6 @@
 namespace ostrel {
 namespace {
 
-// The toolkit's straight-alpha colour as the program's premultiplied one.
-Color color_of(ImU32 c) {
-    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
-}
-
 // Logs a button's text where the toolkit drew it, in its text colour, and
 // asks for its glyphs.
 void note_button(const char* label) {
@@ -34,7 +26,7 @@ void note_button(const char* label) {
     const ImRect item(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const ImRect text(item.Min + style.FramePadding, item.Max - style.FramePadding);
     text_log_note(shown, text, TextFamily::Proportional, ImGui::GetFontSize(),
-                  color_of(ImGui::GetColorU32(ImGuiCol_Text)), TextOrigin::Button);
+                  style_color(ImGuiCol_Text), TextOrigin::Button);
 }
 
 // A single-line field that the toolkit edits and draws in logical order.
@@ -152,8 +144,7 @@ bool text_field(const char* id, const char* hint, std::string& text, float width
     const std::string_view shown = empty ? std::string_view(hint) : std::string_view(text);
     text_log_note(shown, ImRect(item.Min + style.FramePadding, item.Max - style.FramePadding),
                   TextFamily::Proportional, ImGui::GetFontSize(),
-                  color_of(ImGui::GetColorU32(empty ? ImGuiCol_TextDisabled : ImGuiCol_Text)),
-                  TextOrigin::Label);
+                  style_color(empty ? ImGuiCol_TextDisabled : ImGuiCol_Text), TextOrigin::Label);
     return entered;
 }
 
@@ -165,7 +156,7 @@ bool line_field(const char* id, std::string& text, float width) {
 void hover_text(std::string_view text) {
     if (!ImGui::IsItemHovered()) return;
     ImGui::BeginTooltip();
-    body_label(text, color_of(ImGui::GetColorU32(ImGuiCol_Text)));
+    body_label(text, style_color(ImGuiCol_Text));
     ImGui::EndTooltip();
 }
 
@@ -202,5 +193,7 @@ bool flow_row_next(FlowRow& row, float width) {
 float button_width(const char* label) {
     return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
 }
+
+Color style_color(ImGuiCol slot) { return color_of(ImGui::GetColorU32(slot)); }
 
 }  // namespace ostrel

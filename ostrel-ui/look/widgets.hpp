@@ -107,5 +107,9 @@ bool flow_row_next(FlowRow& row, float width);
 inline void flow_row_space(FlowRow& row, float points) { row.gap += points; }
 // The width of a button with this label in the current font.
 float button_width(const char* label);
+// The toolkit's style colour `slot` as it stands now, as the program's colour.
+Color style_color(ImGuiCol slot);
+// What the toolkit's vertical separator takes of a row.
+inline constexpr float kVerticalSeparatorWidth = 1;
 
 }  // namespace ostrel

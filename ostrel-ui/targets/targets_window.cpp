@@ -31,15 +31,6 @@ constexpr float kWholeNameWrapWidth = 320.0f;
 constexpr const char* kAbsent = "—";
 constexpr const char* kFormLabels[] = {"Name", "LUFS", "Mode", "True peak", "Notes"};
 
-// The toolkit's style colour, straight alpha, as the program's colour.
-Color style_color(ImGuiCol slot) {
-    const ImU32 c = ImGui::GetColorU32(slot);
-    return color_at_alpha(static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT),
-                          static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT));
-}
-
 std::string value_label(std::optional<float> v, int decimals) {
     if (!v || !std::isfinite(*v)) return kAbsent;
     return fmt::format("{:.{}f}", *v, decimals);
